@@ -1,0 +1,29 @@
+// The 3D test driver: the first frame from the menu command, 251 more from timer ticks.
+#pragma once
+#include <cstdint>
+#include "gfx/surface.h"
+#include "platform/wince.h"
+
+struct Canvas;
+struct Mesh;
+
+struct Scene3DRecord {
+  uint16_t* offscreen;      // 76,800 pixels, made on the first frame, never freed
+  Canvas* canvas;
+  Mesh* mesh;
+  Surface surface;          // loading text and credit lines
+  uint8_t createdParts;     // 1 image, 2 canvas, 4 mesh, 8 surface
+  bool meshNeedsLoading;
+  int32_t rotationAngle;    // Fixed, 262,144 to the full turn
+  int32_t frameCount;
+  uint32_t startTick;
+  bool running;             // the timer drives frames; ticks are routed by it
+};
+extern Scene3DRecord Scene3D;
+extern int32_t renderPitch;
+
+void Start3DTest(HWND window);
+void Step3DTest(HWND window);
+void Draw3DFrame();
+// Static start-up step: the aligned scratch word through which the 3DS loader reads file fields.
+void InitFieldScratch();

@@ -1,0 +1,27 @@
+// The window-system services that the shell and the tests lean on, in the system's own names.
+// They run on the application thread, almost always inside the main window's message handler.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "platform/wince.h"
+
+// Every ResultTable slot and summary line is a buffer of this many bytes, terminator included.
+constexpr size_t kTextSlotSize = 104;
+
+// A modal message box owned by the window; buttons 0 = OK, 4 = Yes/No. Returns IDOK, IDYES or IDNO.
+int ShowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT buttons);
+// Milliseconds since the device started, unsigned, wrapping.
+uint32_t TickCount();
+void StartTimer(HWND window, UINT id, UINT periodMs);
+void StopTimer(HWND window, UINT id);
+// Invalidates the whole window with erasing and updates it at once: on return it is repainted.
+void RepaintMainWindow(HWND window);
+// The shell's full-screen switch twice: hide flags 42, then show flags 21, which redraws the bars.
+void ToggleFullScreen(HWND window);
+// Copies string resource id into a 16-bit buffer of 100 characters, terminator included.
+void LoadText(HINSTANCE instance, UINT id, WCHAR* buffer);
+constexpr size_t kLoadTextChars = 100;
+// printf-style formatting of one value into an 8-bit buffer of kTextSlotSize bytes; never overflows
+// (a longer result is cut and still terminated).
+void FormatText(char* buffer, const char* format, double value);
+void FormatText(char* buffer, const char* format, const char* text);
