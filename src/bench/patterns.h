@@ -11,3 +11,9 @@ int DrawSquaresPattern(int32_t originX, int32_t originY, int32_t shift);
 int DrawSquaresPatternAt(int32_t originX, int32_t originY, int32_t shift, uint16_t* pixels);
 int DrawFloatPattern(int32_t originX, int32_t originY, int32_t shift);
 int DrawRingBand(int32_t originX, int32_t originY, int32_t shift, uint16_t* pixels, int32_t offset);
+
+// The power function DrawFloatPattern calls, twice per pixel: the math library's pow. It is reached
+// through a volatile pointer so that the optimiser cannot turn pow(x, 2.0) into x * x, which would
+// make the Float test measure nothing of what it names. Tests swap it to count the calls.
+using PowerFunction = double (*)(double, double);
+extern volatile PowerFunction FloatPatternPower;
