@@ -1,0 +1,370 @@
+// The handheld's file system over a host folder; the contract is in files.h.
+//
+// Paths are walked one component at a time from a descriptor of the root, so every step is taken
+// relative to a folder already known to be inside. Links are followed by the kernel, and what was
+// actually opened is then checked through /proc/self/fd: the check is on the object we hold, not
+// on a name that could change afterwards. Without /proc, links are not followed at all.
+#include "handheld/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "handheld/device.h"
+#include "platform/wince.h"
+
+struct FileRecord {
+  int fd;
+  bool readable;
+};
+
+namespace handheld {
+namespace {
+
+// The handheld's own limit on a path's length, in 16-bit characters. It also bounds how far an
+// unterminated text is read.
+constexpr size_t kMaxPathChars = 260;
+
+struct FileSystem {
+  std::mutex mutex;
+  int rootFd = -1;
+  std::string rootPath;         // canonical host path of the root
+  bool followLinks = false;     // true when opened objects can be located through /proc
+  std::unordered_set<FileRecord*> open;
+  std::vector<std::string> missingOpened;
+};
+
+// Never destroyed, so that files may still be closed from exit handlers.
+FileSystem& Files() {
+  static FileSystem* files = new FileSystem;
+  return *files;
+}
+
+// The host path of what `fd` refers to, through /proc; "" when that cannot be told.
+std::string PathOfDescriptor(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[PATH_MAX];
+  ssize_t n = readlink(link, target, sizeof target - 1);
+  if (n <= 0 || target[0] != '/') return "";
+  return std::string(target, static_cast<size_t>(n));
+}
+
+bool InsideRoot(int fd, const std::string& root) {
+  std::string path = PathOfDescriptor(fd);
+  if (path.empty()) return false;
+  if (root == "/") return true;
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+// UTF-16 to UTF-8; false for an unpaired surrogate or a path longer than the handheld allows.
+bool PathToUtf8(const WCHAR* text, std::string* out) {
+  out->clear();
+  for (size_t i = 0; text[i] != 0; ++i) {
+    if (i >= kMaxPathChars) return false;
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      uint32_t low = text[i + 1];
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+    if (c < 0x80) {
+      out->push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return true;
+}
+
+// Splits a device path into its components; false when one of them could lead out of the root or
+// is not a name the handheld allows. "." and empty components (doubled separators) vanish.
+bool SplitDevicePath(const std::string& path, std::vector<std::string>* parts) {
+  std::string current;
+  auto finish = [&]() {
+    if (current == "..") return false;
+    if (!current.empty() && current != ".") parts->push_back(current);
+    current.clear();
+    return true;
+  };
+  for (char ch : path) {
+    if (ch == '\\' || ch == '/') {
+      if (!finish()) return false;
+      continue;
+    }
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == ':') return false;
+    current.push_back(ch);
+  }
+  return finish() && !parts->empty();
+}
+
+char AsciiLower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// The real name of the entry of folder dirFd that `name` means, or "" when there is none.
+std::string FindEntry(int dirFd, const std::string& name) {
+  struct stat info;
+  if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return "";
+  DIR* dir = fdopendir(listFd);
+  if (dir == nullptr) {
+    close(listFd);
+    return "";
+  }
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (SameIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  }
+  closedir(dir);
+  return best;
+}
+
+// Opens the device path's file under the root (caller holds the lock). -1 on any refusal.
+int OpenUnderRoot(FileSystem& files, const std::string& devicePath, DWORD disposition, bool* created) {
+  *created = false;
+  std::vector<std::string> parts;
+  if (files.rootFd < 0 || !SplitDevicePath(devicePath, &parts)) return -1;
+  const int follow = files.followLinks ? 0 : O_NOFOLLOW;
+
+  int dirFd = fcntl(files.rootFd, F_DUPFD_CLOEXEC, 0);
+  if (dirFd < 0) return -1;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::string real = FindEntry(dirFd, parts[i]);
+    int next = real.empty() ? -1 : openat(dirFd, real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow);
+    close(dirFd);
+    if (next < 0) return -1;
+    if (files.followLinks && !InsideRoot(next, files.rootPath)) {
+      close(next);
+      return -1;
+    }
+    dirFd = next;
+  }
+
+  const std::string& last = parts.back();
+  std::string real = FindEntry(dirFd, last);
+  int fd = -1;
+  if (!real.empty()) {
+    // O_NONBLOCK keeps a FIFO planted in the tree from hanging the open; it is refused below.
+    fd = openat(dirFd, real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | follow);
+  } else if (disposition == OPEN_ALWAYS) {
+    // O_EXCL with O_NOFOLLOW: never create through a link, never take over a file made meanwhile.
+    fd = openat(dirFd, last.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    *created = fd >= 0;
+  }
+  close(dirFd);
+  if (fd < 0) return -1;
+
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            (!files.followLinks || InsideRoot(fd, files.rootPath));
+  if (!ok) {
+    close(fd);
+    *created = false;
+    return -1;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folders the executable named by argv0 may be said to live in: the one it really lives in
+// (links resolved) first, then the one it was started from.
+std::vector<std::filesystem::path> ExecutableDirs(const std::string& argv0) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path exe;
+  if (argv0.find('/') != std::string::npos) {
+    exe = argv0;
+  } else if (!argv0.empty()) {
+    const char* searchPath = std::getenv("PATH");
+    std::string_view rest = searchPath ? searchPath : "";
+    while (exe.empty()) {
+      size_t colon = rest.find(':');
+      std::string dir(rest.substr(0, colon));
+      fs::path candidate = fs::path(dir.empty() ? "." : dir) / argv0;
+      if (access(candidate.c_str(), X_OK) == 0) exe = candidate;
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  if (exe.empty()) exe = "/proc/self/exe";
+
+  std::vector<fs::path> dirs;
+  fs::path resolved = fs::canonical(exe, ec);
+  if (!ec) dirs.push_back(resolved.parent_path());
+  fs::path started = fs::absolute(exe, ec).lexically_normal();
+  if (!ec && (dirs.empty() || started.parent_path() != dirs.front())) dirs.push_back(started.parent_path());
+  return dirs;
+}
+
+}  // namespace
+
+bool SetDeviceRoot(const std::string& hostDir, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (hostDir.empty()) return fail("no device root folder given");
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    int code = errno;
+    if (code == ENOENT) return fail("device root \"" + hostDir + "\" does not exist");
+    if (code == ENOTDIR) return fail("device root \"" + hostDir + "\" is not a folder");
+    return fail("device root \"" + hostDir + "\" cannot be opened: " + std::strerror(code));
+  }
+  std::string canonical = PathOfDescriptor(fd);
+  bool followLinks = !canonical.empty();
+  if (!followLinks) {
+    char resolved[PATH_MAX];
+    if (realpath(hostDir.c_str(), resolved) == nullptr) {
+      close(fd);
+      return fail("device root \"" + hostDir + "\" cannot be resolved: " + std::strerror(errno));
+    }
+    canonical = resolved;
+  }
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  if (files.rootFd >= 0) close(files.rootFd);
+  files.rootFd = fd;
+  files.rootPath = canonical;
+  files.followLinks = followLinks;
+  return true;
+}
+
+std::string DeviceRoot() {
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  return files.rootPath;
+}
+
+std::string FindDeviceRoot(const std::string& optionRoot, const std::string& argv0) {
+  if (!optionRoot.empty()) return optionRoot;
+  if (const char* fromEnvironment = std::getenv("QUORVANE_DEVICE_ROOT"); fromEnvironment && *fromEnvironment) {
+    return fromEnvironment;
+  }
+  for (const std::filesystem::path& dir : ExecutableDirs(argv0)) {
+    std::string installed = (dir.parent_path() / "share" / "quorvane" / "device").string();
+    if (IsDirectory(installed)) return installed;
+    std::ifstream marker(dir / "device-root.txt");
+    std::string line;
+    if (marker && std::getline(marker, line)) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+      if (IsDirectory(line)) return line;
+    }
+  }
+  return "";
+}
+
+std::vector<std::string> MissingFilesOpened() {
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  return files.missingOpened;
+}
+
+void ClearMissingFilesOpened() {
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  files.missingOpened.clear();
+}
+
+void CloseAllDeviceFiles() {
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  for (FileRecord* record : files.open) {
+    close(record->fd);
+    delete record;
+  }
+  files.open.clear();
+}
+
+}  // namespace handheld
+
+HANDLE CreateFile(const WCHAR* path, DWORD access, DWORD /*share*/, void* /*security*/, DWORD disposition,
+                  DWORD /*flags*/, HANDLE /*templateFile*/) {
+  using namespace handheld;
+  std::string devicePath;
+  if (path == nullptr || !PathToUtf8(path, &devicePath)) return INVALID_HANDLE_VALUE;
+  if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS) return INVALID_HANDLE_VALUE;
+
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  bool created = false;
+  int fd = OpenUnderRoot(files, devicePath, disposition, &created);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  if (created) files.missingOpened.push_back(devicePath);
+  auto* record = new FileRecord{fd, (access & GENERIC_READ) != 0};
+  files.open.insert(record);
+  return record;
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void* /*overlapped*/) {
+  using namespace handheld;
+  if (bytesRead != nullptr) *bytesRead = 0;
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  if (files.open.count(file) == 0 || !file->readable) return FALSE;
+  if (bytesToRead > 0 && buffer == nullptr) return FALSE;
+  size_t done = 0;
+  BOOL ok = TRUE;
+  while (done < bytesToRead) {
+    ssize_t n = read(file->fd, static_cast<char*>(buffer) + done, bytesToRead - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = FALSE;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (bytesRead != nullptr) *bytesRead = static_cast<DWORD>(done);
+  return ok;
+}
+
+BOOL CloseHandle(HANDLE file) {
+  using namespace handheld;
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  if (files.open.erase(file) == 0) return FALSE;
+  BOOL ok = close(file->fd) == 0 ? TRUE : FALSE;
+  delete file;
+  return ok;
+}

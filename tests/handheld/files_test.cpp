@@ -1,0 +1,279 @@
+// The device file system: how handheld paths map into the root folder, what can never be reached
+// through them, open-always creation, reads and handles, and where the root is looked for.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "handheld/device.h"
+#include "handheld/files.h"
+#include "platform/wince.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string ReadAll(HANDLE file) {
+  std::string text;
+  char chunk[3];  // small on purpose: reads continue where the last one stopped
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
+  return text;
+}
+
+HANDLE Open(const std::u16string& path, DWORD disposition) {
+  return CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+}
+
+std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// A root with the install folder, plus a folder beside it that must stay out of reach:
+//   base/root/Program Files/Quorvane/bull.3ds   "BULL-DATA"
+//   base/outside/secret.txt                     "SECRET"
+class DeviceFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quorvane-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    base = pattern;
+    root = base / "root";
+    fs::create_directories(root / "Program Files" / "Quorvane");
+    fs::create_directories(base / "outside");
+    WriteText(root / "Program Files" / "Quorvane" / "bull.3ds", "BULL-DATA");
+    WriteText(base / "outside" / "secret.txt", "SECRET");
+    std::string error;
+    ASSERT_TRUE(handheld::SetDeviceRoot(root.string(), &error)) << error;
+    handheld::ClearMissingFilesOpened();
+  }
+  void TearDown() override {
+    handheld::CloseAllDeviceFiles();
+    handheld::ClearMissingFilesOpened();
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+  fs::path base;
+  fs::path root;
+};
+
+TEST_F(DeviceFiles, PathsMapUnderTheRootAndNeverLeaveIt) {
+  fs::create_symlink("../../outside/secret.txt", root / "Program Files" / "escape");
+  fs::create_directory_symlink("../outside", root / "dirlink-out");
+  fs::create_symlink("Program Files/Quorvane/bull.3ds", root / "link-in");
+  fs::create_directory_symlink("Program Files", root / "dirlink-in");
+  fs::create_symlink(fs::canonical(root).string() + "/Program Files/Quorvane/bull.3ds", root / "abs-in");
+  fs::create_symlink(fs::canonical(base).string() + "/outside/secret.txt", root / "abs-out");
+  ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0600), 0);
+  WriteText(root / "Dup", "upper");
+  WriteText(root / "dup", "lower");
+  WriteText(root / "Gr\xC3\xBC\xC3\x9F" "e.txt", "UNICODE");
+
+  struct Case {
+    std::u16string path;
+    const char* expected;  // nullptr: the open must fail
+  };
+  const std::vector<Case> cases = {
+      {u"\\Program Files\\Quorvane\\bull.3ds", "BULL-DATA"},
+      {u"\\program files\\quorvane\\BULL.3DS", "BULL-DATA"},  // letter case ignored
+      {u"/Program Files/Quorvane/bull.3ds", "BULL-DATA"},     // forward slashes separate too
+      {u"Program Files\\\\.\\Quorvane\\bull.3ds", "BULL-DATA"},  // doubled separators and "." vanish
+      {u"\\Gr\u00fc\u00dfe.txt", "UNICODE"},                  // UTF-16 names reach UTF-8 files
+      {u"\\dup", "lower"},                                    // an exact match wins...
+      {u"\\DUP", "upper"},                                    // ...else the bytewise smallest variant
+      {u"\\link-in", "BULL-DATA"},                            // links that stay inside are followed
+      {u"\\dirlink-in\\quorvane\\bull.3ds", "BULL-DATA"},
+      {u"\\abs-in", "BULL-DATA"},
+      {u"\\Program Files\\..\\Program Files\\Quorvane\\bull.3ds", nullptr},  // ".." never, even inside
+      {u"\\..\\outside\\secret.txt", nullptr},
+      {u"..", nullptr},
+      {u"C:\\outside\\secret.txt", nullptr},                  // drive letters
+      {u"\\Program Files\\escape", nullptr},                  // links that lead out
+      {u"\\dirlink-out\\secret.txt", nullptr},
+      {u"\\abs-out", nullptr},
+      {u"\\fifo", nullptr},                                   // only regular files (and no hang)
+      {u"\\Program Files", nullptr},                          // folders are not files
+      {u"\\", nullptr},
+      {u"", nullptr},
+      {u"\\Program Files\\Quorvane\\missing.bin", nullptr},   // open-existing never creates
+      {u"\\bad\xD800name", nullptr},                          // unpaired surrogate
+      {u"\\" + std::u16string(300, u'a'), nullptr},           // longer than the handheld allows
+      // A host path is still a device path: it names a file under the root, not the host's file.
+      {Widen((base / "outside" / "secret.txt").string()), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+    HANDLE file = Open(c.path, OPEN_EXISTING);
+    if (c.expected == nullptr) {
+      EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+      continue;
+    }
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadAll(file), c.expected);
+    EXPECT_TRUE(CloseHandle(file));
+  }
+  EXPECT_FALSE(fs::exists(root / "Program Files" / "Quorvane" / "missing.bin"));
+  EXPECT_TRUE(handheld::MissingFilesOpened().empty());
+}
+
+TEST_F(DeviceFiles, OpenAlwaysCreatesOnlyInsideAnExistingFolder) {
+  fs::create_symlink("../outside/made-through-link.txt", root / "dangling");
+  fs::create_directory_symlink("../outside", root / "dirlink-out");
+
+  // The texture's path spells the folder in lower case; the file lands in the real folder.
+  HANDLE made = Open(u"\\Program Files\\quorvane\\cowskin.tga", OPEN_ALWAYS);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  char buffer[8];
+  DWORD got = 99;
+  EXPECT_TRUE(ReadFile(made, buffer, sizeof buffer, &got, nullptr));
+  EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(CloseHandle(made));
+  ASSERT_TRUE(fs::is_regular_file(root / "Program Files" / "Quorvane" / "cowskin.tga"));
+  EXPECT_EQ(fs::file_size(root / "Program Files" / "Quorvane" / "cowskin.tga"), 0u);
+
+  // An existing file is opened, not truncated, and not reported as missing.
+  HANDLE existing = Open(u"\\Program Files\\Quorvane\\bull.3ds", OPEN_ALWAYS);
+  ASSERT_NE(existing, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadAll(existing), "BULL-DATA");
+  CloseHandle(existing);
+  HANDLE again = Open(u"\\Program Files\\quorvane\\cowskin.tga", OPEN_ALWAYS);
+  ASSERT_NE(again, INVALID_HANDLE_VALUE);
+  CloseHandle(again);
+
+  // No folder, no file; never outside; never through a link.
+  EXPECT_EQ(Open(u"\\No Such Folder\\bull.3ds", OPEN_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open(u"\\..\\outside\\new.txt", OPEN_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open(u"\\dangling", OPEN_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open(u"\\dirlink-out\\new.txt", OPEN_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(fs::exists(root / "No Such Folder"));
+  EXPECT_FALSE(fs::exists(base / "outside" / "new.txt"));
+  EXPECT_FALSE(fs::exists(base / "outside" / "made-through-link.txt"));
+
+  EXPECT_EQ(handheld::MissingFilesOpened(), std::vector<std::string>{"\\Program Files\\quorvane\\cowskin.tga"});
+  handheld::ClearMissingFilesOpened();
+  EXPECT_TRUE(handheld::MissingFilesOpened().empty());
+}
+
+TEST_F(DeviceFiles, ReadsAndHandlesBehave) {
+  HANDLE file = Open(u"\\Program Files\\Quorvane\\bull.3ds", OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char buffer[64] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(file, buffer, 4, &got, nullptr));
+  EXPECT_EQ(std::string(buffer, got), "BULL");
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &got, nullptr));  // more than is left
+  EXPECT_EQ(std::string(buffer, got), "-DATA");
+  ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &got, nullptr));  // at the end
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(ReadFile(file, nullptr, 4, &got, nullptr));
+  EXPECT_TRUE(CloseHandle(file));
+
+  // Closed, invalid and null handles are refused without being touched.
+  got = 7;
+  EXPECT_FALSE(ReadFile(file, buffer, 4, &got, nullptr));
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(CloseHandle(file));
+  EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, buffer, 4, &got, nullptr));
+  EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+  EXPECT_FALSE(CloseHandle(nullptr));
+  EXPECT_EQ(CreateFile(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open(u"\\Program Files\\Quorvane\\bull.3ds", 2 /* create-always: the device never asks */),
+            INVALID_HANDLE_VALUE);
+
+  // A handle outlives a change of root; later opens use the new one.
+  HANDLE held = Open(u"\\Program Files\\Quorvane\\bull.3ds", OPEN_EXISTING);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(handheld::SetDeviceRoot((base / "outside").string(), nullptr));
+  EXPECT_EQ(Open(u"\\Program Files\\Quorvane\\bull.3ds", OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  HANDLE secret = Open(u"\\SECRET.TXT", OPEN_EXISTING);
+  ASSERT_NE(secret, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadAll(secret), "SECRET");
+  EXPECT_EQ(ReadAll(held), "BULL-DATA");
+  CloseHandle(secret);
+  CloseHandle(held);
+}
+
+TEST_F(DeviceFiles, RootMustBeAnExistingFolder) {
+  std::string error;
+  EXPECT_FALSE(handheld::SetDeviceRoot((base / "nowhere").string(), &error));
+  EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  EXPECT_FALSE(handheld::SetDeviceRoot((base / "outside" / "secret.txt").string(), &error));
+  EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+  // A failed change keeps the old root.
+  EXPECT_EQ(handheld::DeviceRoot(), fs::canonical(root).string());
+  HANDLE file = Open(u"\\Program Files\\Quorvane\\bull.3ds", OPEN_EXISTING);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+}
+
+// Restores QUORVANE_DEVICE_ROOT, which the test runner sets for everyone.
+class DeviceRootSearch : public DeviceFiles {
+ protected:
+  void SetUp() override {
+    DeviceFiles::SetUp();
+    const char* saved = std::getenv("QUORVANE_DEVICE_ROOT");
+    hadEnvironment = saved != nullptr;
+    if (saved) savedEnvironment = saved;
+    unsetenv("QUORVANE_DEVICE_ROOT");
+  }
+  void TearDown() override {
+    if (hadEnvironment) setenv("QUORVANE_DEVICE_ROOT", savedEnvironment.c_str(), 1);
+    DeviceFiles::TearDown();
+  }
+  fs::path MakeExecutable(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    WriteText(path, "#!/bin/sh\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+  bool hadEnvironment = false;
+  std::string savedEnvironment;
+};
+
+TEST_F(DeviceRootSearch, OptionThenEnvironmentThenInstallThenBuildTree) {
+  fs::path installedExe = MakeExecutable(base / "prefix" / "bin" / "quorvane");
+  fs::create_directories(base / "prefix" / "share" / "quorvane" / "device");
+  fs::path buildExe = MakeExecutable(base / "build" / "quorvane");
+  WriteText(base / "build" / "device-root.txt", (base / "src" / "device").string() + "\n");
+  fs::create_directories(base / "src" / "device");
+  fs::path bareExe = MakeExecutable(base / "bare" / "quorvane");
+  fs::create_directories(base / "usr" / "bin");
+  fs::create_symlink(installedExe, base / "usr" / "bin" / "quorvane");
+
+  auto same = [](const std::string& found, const fs::path& want) {
+    return !found.empty() && fs::equivalent(found, want);
+  };
+  EXPECT_TRUE(same(handheld::FindDeviceRoot("", installedExe.string()), base / "prefix/share/quorvane/device"));
+  EXPECT_TRUE(same(handheld::FindDeviceRoot("", buildExe.string()), base / "src/device"));
+  // Linked into another bin folder: the data is found beside the real executable.
+  EXPECT_TRUE(same(handheld::FindDeviceRoot("", (base / "usr/bin/quorvane").string()),
+                   base / "prefix/share/quorvane/device"));
+  EXPECT_EQ(handheld::FindDeviceRoot("", bareExe.string()), "");
+
+  // Found through PATH when started by its bare name.
+  const char* oldPath = std::getenv("PATH");
+  std::string savedPath = oldPath ? oldPath : "";
+  setenv("PATH", ("/nonexistent:" + (base / "build").string()).c_str(), 1);
+  std::string viaPath = handheld::FindDeviceRoot("", "quorvane");
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_TRUE(same(viaPath, base / "src/device")) << viaPath;
+
+  // The environment beats the executable's folder; the option beats both. Both are taken as given.
+  setenv("QUORVANE_DEVICE_ROOT", "/from/environment", 1);
+  EXPECT_EQ(handheld::FindDeviceRoot("", installedExe.string()), "/from/environment");
+  EXPECT_EQ(handheld::FindDeviceRoot("/from/option", installedExe.string()), "/from/option");
+  setenv("QUORVANE_DEVICE_ROOT", "", 1);  // empty counts as unset
+  EXPECT_TRUE(same(handheld::FindDeviceRoot("", buildExe.string()), base / "src/device"));
+}
+
+}  // namespace
