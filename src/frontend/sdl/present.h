@@ -1,0 +1,37 @@
+// The parts of the desktop window that need no display, kept apart so that tests and the present
+// benchmark can reach them: where the 240 x 320 screen sits in a window of any size, how a window
+// pixel maps back to a screen pixel, the widening of RGB565 to 32-bit pixels, and the numbered
+// screenshot files.
+//
+// Units: every size and position is in output pixels of the window (what the renderer draws into);
+// screen pixels are the handheld's, 0..239 x 0..319.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace frontend {
+
+// The screen's place in the window: a whole-number scale, centred, black bars around it. When the
+// window is smaller than the screen itself (a tiny full-screen display) the picture is shrunk to fit
+// with its proportions kept, and `scale` is 0.
+struct Viewport {
+  int x = 0, y = 0, width = 0, height = 0;
+  int scale = 0;
+};
+Viewport FitScreen(int outputWidth, int outputHeight);
+
+// The screen pixel under output pixel (x, y); false when (x, y) lies in the bars.
+bool WindowToScreen(const Viewport& view, int x, int y, int* screenX, int* screenY);
+
+// RGB565 to 0xFFRRGGBB, each channel widened by repeating its top bits (the same widening as the PNG
+// screenshots, so that a window at scale 1 shows exactly the pixels of a screenshot).
+uint32_t Widen565(uint16_t pixel);
+void WidenScreen(const uint16_t* screen, uint32_t* out, size_t pixels);
+
+// Creates DIR/quorvane-NNNN.png with the lowest number not yet taken, from 0001 up, by an exclusive
+// create, so that an existing file is never overwritten, not even by a second program writing into the
+// same folder at the same moment. Returns the new (empty) file's path, or "" with *error.
+std::string ReserveCaptureFile(const std::string& dir, std::string* error);
+
+}  // namespace frontend

@@ -1,0 +1,729 @@
+// The SDL2 desktop window. The main thread belongs to this file while the window is open: it pumps
+// desktop events all the time, turns them into the handheld's input, and shows the frames it asks the
+// handheld for, at most one per display refresh and never waiting for vsync, so that watching does not
+// slow the benchmark down. The handheld's thread only ever touches this file through the seam
+// callbacks, which copy a frame or post an SDL user event and return at once.
+#include "frontend/sdl/window.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/art.h"
+#include "frontend/png_writer.h"
+#include "frontend/sdl/present.h"
+
+namespace frontend {
+namespace {
+
+using handheld::kScreenHeight;
+using handheld::kScreenPixels;
+using handheld::kScreenWidth;
+
+// One line per key: the keys, a tab, what they do. The F1 overlay draws the two columns apart.
+constexpr char kKeyMap[] =
+    "Mouse\tstylus: tap menus, buttons, dialogs\n"
+    "Arrows\tup, down, left, right keys\n"
+    "A, B, C\thardware keys A, B, C\n"
+    "Esc\tStart key (closes the program)\n"
+    "Ctrl+A\tAbout\n"
+    "Ctrl+Q\tclose the program\n"
+    "F10\topen the menu\n"
+    "Arrows, Enter\tchoose in the menu (Esc closes it)\n"
+    "Enter, Esc\tmessage box: OK or Yes, No\n"
+    "F1\tshow this key map\n"
+    "F11, Alt+Enter\tfull screen on / off\n"
+    "F12\tsave a screenshot (quorvane-NNNN.png)\n";
+
+struct KeyLine {
+  std::string keys, action;
+};
+std::vector<KeyLine> KeyMapLines() {
+  std::vector<KeyLine> lines;
+  for (const char* p = kKeyMap; *p;) {
+    const char* end = std::strchr(p, '\n');
+    std::string line(p, end ? end : p + std::strlen(p));
+    size_t tab = line.find('\t');
+    lines.push_back({line.substr(0, tab), tab == std::string::npos ? "" : line.substr(tab + 1)});
+    p = end ? end + 1 : p + line.size();
+  }
+  return lines;
+}
+
+// What the handheld's thread tells the main thread, as the `code` of one registered SDL user event.
+enum UserCode : Sint32 { kFrameReady = 1, kRaise = 2, kExited = 3 };
+
+// The present path: how a 240 x 320 RGB565 frame reaches the window. Chosen by measurement
+// (perf/present_bench.cpp): see kDefaultPath below.
+struct PresentPath {
+  const char* name;
+  bool software;  // SDL's software renderer rather than an accelerated one
+  bool widen;     // widen to 32-bit ourselves rather than hand SDL a 16-bit texture
+};
+constexpr PresentPath kPaths[] = {
+    {"software8888", true, true},
+    {"software565", true, false},
+    {"accel8888", false, true},
+    {"accel565", false, false},
+};
+constexpr const PresentPath& kDefaultPath = kPaths[2];
+
+// Shared between the seam callbacks (handheld's thread) and the main loop.
+struct Shared {
+  handheld::FrontEndSeam outer;  // the driver's callbacks, called beside ours
+  Uint32 eventType = 0;
+  std::mutex mutex;
+  handheld::Screen frame;        // the newest frame not yet shown
+  bool fresh = false;
+};
+
+void PostUser(Shared* shared, Sint32 code) {
+  SDL_Event event{};
+  event.type = shared->eventType;
+  event.user.code = code;
+  SDL_PushEvent(&event);
+}
+
+void OnPresent(void* context, const handheld::Screen& screen) {
+  auto* shared = static_cast<Shared*>(context);
+  {
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->frame.assign(screen.begin(), screen.end());
+    shared->fresh = true;
+  }
+  PostUser(shared, kFrameReady);
+  if (shared->outer.present) shared->outer.present(shared->outer.context, screen);
+}
+
+void OnFrameDrawn(void* context, const handheld::Screen& screen) {
+  auto* shared = static_cast<Shared*>(context);
+  shared->outer.frameDrawn(shared->outer.context, screen);
+}
+
+void OnRaise(void* context) {
+  auto* shared = static_cast<Shared*>(context);
+  PostUser(shared, kRaise);
+  if (shared->outer.raise) shared->outer.raise(shared->outer.context);
+}
+
+handheld::BoxAnswer OnAnswerBox(void* context, const std::u16string& text, const std::u16string& caption,
+                                uint32_t buttons) {
+  auto* shared = static_cast<Shared*>(context);
+  return shared->outer.answerBox(shared->outer.context, text, caption, buttons);
+}
+
+void OnExited(void* context, int exitCode) {
+  auto* shared = static_cast<Shared*>(context);
+  if (shared->outer.exited) shared->outer.exited(shared->outer.context, exitCode);
+  PostUser(shared, kExited);
+}
+
+// The key map's font: the desktop's sans font through fontconfig ("" when there is none).
+std::string FindOverlayFont() {
+  std::string file;
+  if (!FcInit()) return file;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  if (!pattern) return file;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcChar8* path = nullptr;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+    file = reinterpret_cast<const char*>(path);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+// Start-up figures and present counts for QUORVANE_WINDOW_STATS=1 (measuring by hand).
+struct Stats {
+  bool enabled = false;
+  Uint64 opened = 0, firstPresent = 0, last = 0;
+  long presents = 0, frames = 0;
+  double copyNs = 0;  // widening + texture upload, summed
+};
+
+// Milliseconds since the process started, from the kernel's record of its start (10 ms resolution).
+double MsSinceProcessStart() {
+  FILE* file = std::fopen("/proc/self/stat", "r");
+  if (!file) return -1;
+  char buffer[1024];
+  size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  buffer[length] = 0;
+  const char* p = std::strrchr(buffer, ')');  // the command name may hold spaces
+  if (!p) return -1;
+  unsigned long long start = 0;
+  // After ")": state, then fields 4..21; field 22 is the start time in clock ticks since boot.
+  int field = 2;
+  for (const char* q = p + 1; *q; ++q) {
+    if (*q == ' ') {
+      ++field;
+      if (field == 22) {
+        start = std::strtoull(q + 1, nullptr, 10);
+        break;
+      }
+    }
+  }
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  double nowMs = double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+  return nowMs - double(start) * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
+class Window {
+ public:
+  Window(const WindowOptions& options, Shared* shared) : options_(options), shared_(shared) {}
+  ~Window() { Close(); }
+
+  bool Open(std::string* error);
+  void Close();
+  // Runs until the device's program has ended.
+  void Loop();
+  const Stats& stats() const { return stats_; }
+
+ private:
+  void HandleEvent(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void HandleClick(const SDL_MouseButtonEvent& button);
+  void ShowFrame();
+  void Render();
+  void DrawOverlay();
+  void ToggleFullScreen();
+  void SaveScreenshot();
+  void Relayout();
+
+  WindowOptions options_;
+  Shared* shared_;
+  PresentPath path_ = kDefaultPath;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<uint32_t> wide_;
+  handheld::Screen frame_;
+  bool haveFrame_ = false;
+  Viewport view_;
+  bool dirty_ = true;
+  bool exited_ = false;
+
+  bool overlayShown_ = false;
+  bool overlayTried_ = false;
+  TTF_Font* font_ = nullptr;
+  int fontSize_ = 0;
+  SDL_Texture* overlay_ = nullptr;
+  int overlayWidth_ = 0;  // the viewport width the overlay was drawn for
+
+  std::vector<std::thread> captures_;
+  Stats stats_;
+};
+
+bool Window::Open(std::string* error) {
+  if (const char* name = std::getenv("QUORVANE_PRESENT")) {
+    for (const PresentPath& p : kPaths)
+      if (std::strcmp(p.name, name) == 0) path_ = p;
+  }
+  stats_.enabled = std::getenv("QUORVANE_WINDOW_STATS") != nullptr;
+
+  int scale = std::max(1, options_.scale);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth * scale,
+                             kScreenHeight * scale, flags);
+  if (!window_) {
+    *error = std::string("cannot open the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+
+  // Icon 101: palette-indexed pixel art, widened to the 32-bit surface SDL wants.
+  const BitmapResource& icon = kIcon101;
+  if (SDL_Surface* surface =
+          SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    for (int y = 0; y < icon.height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < icon.width; ++x) {
+        uint8_t index = icon.indexes[y * icon.width + x];
+        row[x] = 0xFF000000u | (index < icon.paletteSize ? icon.palette[index] & 0xFFFFFFu : 0u);
+      }
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+  }
+
+  Uint32 rendererFlags = path_.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+  if (!renderer_ && !path_.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    *error = std::string("cannot draw into the window: ") + SDL_GetError();
+    return false;
+  }
+  Uint32 format = path_.widen ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB565;
+  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  if (!texture_) {
+    *error = std::string("cannot make the screen texture: ") + SDL_GetError();
+    return false;
+  }
+  if (path_.widen) wide_.resize(kScreenPixels);
+  frame_.assign(kScreenPixels, 0);
+  SDL_ShowWindow(window_);
+  Relayout();
+  if (stats_.enabled) stats_.opened = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void Window::Close() {
+  for (std::thread& capture : captures_) capture.join();
+  captures_.clear();
+  if (overlay_) SDL_DestroyTexture(overlay_);
+  if (font_) TTF_CloseFont(font_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  overlay_ = nullptr;
+  font_ = nullptr;
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void Window::Relayout() {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  view_ = FitScreen(width, height);
+  dirty_ = true;
+}
+
+void Window::Loop() {
+  int refresh = 60;
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+      mode.refresh_rate > 0)
+    refresh = mode.refresh_rate;
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const Uint64 period = frequency / Uint64(refresh);
+  Uint64 nextRequest = 0;
+  bool requested = false;
+
+  while (!exited_) {
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (!requested && now >= nextRequest) {
+      handheld::RequestFrame();
+      requested = true;
+      nextRequest = now + period;
+    }
+    bool got = false;
+    {
+      std::lock_guard<std::mutex> lock(shared_->mutex);
+      if (shared_->fresh) {
+        frame_.swap(shared_->frame);
+        shared_->fresh = false;
+        got = true;
+      }
+    }
+    if (got) {
+      requested = false;
+      ShowFrame();
+    }
+    if (dirty_) Render();
+
+    // Sleep until an event arrives (a frame is one), or until the next request is due. A bounded wait
+    // also notices a program that ended without a word.
+    int timeoutMs = 100;
+    if (!requested) {
+      now = SDL_GetPerformanceCounter();
+      Uint64 left = nextRequest > now ? nextRequest - now : 0;
+      timeoutMs = int((left * 1000 + frequency - 1) / frequency);
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+      HandleEvent(event);
+      while (SDL_PollEvent(&event)) HandleEvent(event);
+    }
+    if (!handheld::DeviceRunning()) exited_ = true;
+  }
+}
+
+void Window::ShowFrame() {
+  Uint64 start = stats_.enabled ? SDL_GetPerformanceCounter() : 0;
+  if (frame_.size() != size_t(kScreenPixels)) return;
+  if (path_.widen) {
+    WidenScreen(frame_.data(), wide_.data(), wide_.size());
+    SDL_UpdateTexture(texture_, nullptr, wide_.data(), kScreenWidth * 4);
+  } else {
+    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 2);
+  }
+  haveFrame_ = true;
+  dirty_ = true;
+  if (stats_.enabled) {
+    stats_.copyNs += double(SDL_GetPerformanceCounter() - start) * 1e9 / double(SDL_GetPerformanceFrequency());
+    ++stats_.frames;
+  }
+}
+
+void Window::Render() {
+  dirty_ = false;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (haveFrame_) {
+    SDL_Rect target{view_.x, view_.y, view_.width, view_.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  }
+  if (overlayShown_) DrawOverlay();
+  SDL_RenderPresent(renderer_);
+  if (stats_.enabled && haveFrame_) {
+    stats_.last = SDL_GetPerformanceCounter();
+    if (!stats_.firstPresent) {
+      stats_.firstPresent = stats_.last;
+      std::fprintf(stderr, "window: first frame presented %.1f ms after the process started\n",
+                   MsSinceProcessStart());
+    }
+    ++stats_.presents;
+  }
+}
+
+// The key map over the screen: a dark veil over the whole viewport and the map in two columns, drawn
+// into the window at its own resolution (the handheld's screen is left alone).
+void Window::DrawOverlay() {
+  if (!overlayTried_) {
+    overlayTried_ = true;
+    std::string file = FindOverlayFont();
+    if (file.empty()) std::fprintf(stderr, "quorvane: no font for the key map; it is:\n%s", KeyMapText());
+    font_ = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), 12);
+    fontSize_ = 12;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 215);
+  SDL_Rect veil{view_.x, view_.y, view_.width, view_.height};
+  SDL_RenderFillRect(renderer_, &veil);
+  if (!font_) return;
+
+  if (!overlay_ || overlayWidth_ != view_.width) {
+    if (overlay_) SDL_DestroyTexture(overlay_);
+    overlay_ = nullptr;
+    overlayWidth_ = view_.width;
+    // Split the map into lines of two columns once per size; pick the largest font that fits.
+    const std::vector<KeyLine> lines = KeyMapLines();
+    int margin = std::max(4, view_.width / 40);
+    int size = std::max(6, view_.height / int(lines.size() * 2 + 4));
+    int keyWidth = 0, textWidth = 0, gap = 0;
+    for (; size >= 6; --size) {
+      TTF_SetFontSize(font_, size);
+      keyWidth = textWidth = 0;
+      for (const KeyLine& line : lines) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(font_, line.keys.c_str(), &w, &h);
+        keyWidth = std::max(keyWidth, w);
+        TTF_SizeUTF8(font_, line.action.c_str(), &w, &h);
+        textWidth = std::max(textWidth, w);
+      }
+      gap = size;
+      if (keyWidth + gap + textWidth + 2 * margin <= view_.width) break;
+    }
+    int lineHeight = TTF_FontLineSkip(font_);
+    int height = lineHeight * int(lines.size() + 2);
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, keyWidth + gap + textWidth, height, 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!sheet) return;
+    SDL_FillRect(sheet, nullptr, 0);
+    auto put = [&](const std::string& text, int x, int y, SDL_Color colour) {
+      if (text.empty()) return;
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font_, text.c_str(), colour);
+      if (!glyphs) return;
+      SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+      SDL_Rect at{x, y, glyphs->w, glyphs->h};
+      SDL_BlitSurface(glyphs, nullptr, sheet, &at);
+      SDL_FreeSurface(glyphs);
+    };
+    put("Keys", 0, 0, SDL_Color{255, 255, 255, 255});
+    for (size_t i = 0; i < lines.size(); ++i) {
+      int y = lineHeight * int(i + 1) + lineHeight / 2;
+      put(lines[i].keys, 0, y, SDL_Color{255, 224, 128, 255});
+      put(lines[i].action, keyWidth + gap, y, SDL_Color{255, 255, 255, 255});
+    }
+    put("Press any key to go back", 0, lineHeight * int(lines.size() + 1) + lineHeight / 2,
+        SDL_Color{160, 160, 160, 255});
+    overlay_ = SDL_CreateTextureFromSurface(renderer_, sheet);
+    SDL_FreeSurface(sheet);
+    if (overlay_) SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
+  }
+  if (!overlay_) return;
+  int w = 0, h = 0;
+  SDL_QueryTexture(overlay_, nullptr, nullptr, &w, &h);
+  SDL_Rect at{view_.x + (view_.width - w) / 2, view_.y + std::max(0, (view_.height - h) / 2), w, h};
+  SDL_RenderCopy(renderer_, overlay_, nullptr, &at);
+}
+
+void Window::ToggleFullScreen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Relayout();
+}
+
+// F12: the copy is taken on the handheld's thread at a quiet moment, which may be the end of a long
+// test, so it is waited for on a thread of its own and the window stays responsive meanwhile.
+void Window::SaveScreenshot() {
+  std::string dir = options_.captureDir;
+  captures_.emplace_back([dir] {
+    handheld::Screen screen = handheld::CaptureScreen();
+    std::string error;
+    std::string path;
+    if (screen.size() != size_t(kScreenPixels)) {
+      error = "the handheld has stopped";
+    } else {
+      path = ReserveCaptureFile(dir, &error);
+      if (!path.empty() && !WritePng(path, screen, &error)) path.clear();
+    }
+    if (path.empty())
+      std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());
+    else
+      std::fprintf(stdout, "quorvane: screenshot saved to %s\n", path.c_str());
+    std::fflush(stdout);
+  });
+}
+
+void Window::HandleEvent(const SDL_Event& event) {
+  if (event.type == shared_->eventType) {
+    switch (event.user.code) {
+      case kRaise:
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
+        break;
+      case kExited:
+        exited_ = true;
+        break;
+      default:  // kFrameReady: the loop picks the frame up
+        break;
+    }
+    return;
+  }
+  switch (event.type) {
+    // SDL_QUIT is not handled: with signal handlers off it only follows the window's own close
+    // request, which would otherwise reach the handheld twice.
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          handheld::RequestClose();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          Relayout();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          dirty_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      HandleClick(event.button);
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::HandleClick(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT) return;
+  if (overlayShown_) {
+    overlayShown_ = false;
+    dirty_ = true;
+    return;
+  }
+  // Window coordinates to output pixels (they differ on high-density displays), then to the screen.
+  int windowWidth = 1, windowHeight = 1, outputWidth = 1, outputHeight = 1;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  int x = int(int64_t(button.x) * outputWidth / std::max(1, windowWidth));
+  int y = int(int64_t(button.y) * outputHeight / std::max(1, windowHeight));
+  int screenX = 0, screenY = 0;
+  if (WindowToScreen(view_, x, y, &screenX, &screenY)) handheld::Tap(screenX, screenY);
+}
+
+void Window::HandleKey(const SDL_KeyboardEvent& key) {
+  SDL_Keycode sym = key.keysym.sym;
+  Uint16 mods = key.keysym.mod;
+  bool ctrl = (mods & KMOD_CTRL) != 0;
+  bool alt = (mods & KMOD_ALT) != 0;
+  bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+
+  if (overlayShown_) {  // the key that closes the map does nothing else
+    if (!key.repeat) {
+      overlayShown_ = false;
+      dirty_ = true;
+    }
+    return;
+  }
+  // Window keys first: they work whatever the handheld shows.
+  if (sym == SDLK_F11 || (enter && alt)) {
+    if (!key.repeat) ToggleFullScreen();
+    return;
+  }
+  if (sym == SDLK_F1) {
+    if (!key.repeat) {
+      overlayShown_ = true;
+      dirty_ = true;
+    }
+    return;
+  }
+  if (sym == SDLK_F12) {
+    if (!key.repeat) SaveScreenshot();
+    return;
+  }
+  if (sym == SDLK_F10) {
+    if (!key.repeat) handheld::Navigate(handheld::NavKey::OpenMenu);
+    return;
+  }
+  if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
+    if (!key.repeat) handheld::PressCtrl(char('a' + (sym - SDLK_a)));
+    return;
+  }
+  if (ctrl || alt) return;
+
+  // A menu, message box or dialog takes the arrows, Enter and Esc; otherwise they are hardware keys.
+  // Held arrows repeat (the explorer moves while one is held); the other keys act once per press.
+  bool modal = handheld::ModalOpen();
+  struct Arrow {
+    SDL_Keycode sym;
+    handheld::NavKey nav;
+    handheld::Key key;
+  };
+  static constexpr Arrow kArrows[] = {
+      {SDLK_UP, handheld::NavKey::Up, handheld::Key::Up},
+      {SDLK_DOWN, handheld::NavKey::Down, handheld::Key::Down},
+      {SDLK_LEFT, handheld::NavKey::Left, handheld::Key::Left},
+      {SDLK_RIGHT, handheld::NavKey::Right, handheld::Key::Right},
+  };
+  for (const Arrow& arrow : kArrows) {
+    if (sym != arrow.sym) continue;
+    modal ? handheld::Navigate(arrow.nav) : handheld::PressKey(arrow.key);
+    return;
+  }
+  if (key.repeat) return;
+  if (enter) {
+    if (modal) handheld::Navigate(handheld::NavKey::Enter);
+  } else if (sym == SDLK_ESCAPE) {
+    modal ? handheld::Navigate(handheld::NavKey::Escape) : handheld::PressKey(handheld::Key::Start);
+  } else if (sym == SDLK_a) {
+    handheld::PressKey(handheld::Key::A);
+  } else if (sym == SDLK_b) {
+    handheld::PressKey(handheld::Key::B);
+  } else if (sym == SDLK_c) {
+    handheld::PressKey(handheld::Key::C);
+  }
+}
+
+// SDL's own settings for a window that watches a benchmark: Ctrl+C in the terminal ends the process
+// as usual, the screen saver may run, and nothing waits for vsync.
+void SetHints() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+}
+
+}  // namespace
+
+bool WindowAvailable(std::string* reason) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+    if (reason) *reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  SetHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (reason) *reason = std::string("cannot open the display: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    if (reason) *reason = std::string("no display (SDL's video driver is ") + (driver ? driver : "none") + ")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  // Stays initialised for RunWindow (SDL counts the initialisations).
+  return true;
+}
+
+int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& device, handheld::FrontEndSeam seam,
+              std::function<int()> program, std::function<void()> driver, std::string* error) {
+  SetHints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
+    return 1;
+  }
+  // The handheld draws its own texts with SDL2_ttf; initialising here, before its thread starts, keeps
+  // the two threads from racing on the library's first initialisation.
+  bool ttf = TTF_Init() == 0;
+
+  Shared shared;
+  shared.outer = seam;
+  shared.eventType = SDL_RegisterEvents(1);
+  std::string failure;
+  int exitCode = 1;
+  {
+    Window window(options, &shared);
+    if (shared.eventType == Uint32(-1)) {
+      failure = "cannot register the window's events";
+    } else if (window.Open(&failure)) {
+      handheld::FrontEndSeam ours;
+      ours.context = &shared;
+      ours.present = OnPresent;
+      ours.frameDrawn = seam.frameDrawn ? OnFrameDrawn : nullptr;
+      ours.raise = OnRaise;
+      ours.answerBox = seam.answerBox ? OnAnswerBox : nullptr;
+      ours.exited = OnExited;
+      if (handheld::StartDevice(device, ours, std::move(program), &failure)) {
+        std::thread driverThread;
+        if (driver) driverThread = std::thread(std::move(driver));
+        window.Loop();
+        exitCode = handheld::JoinDevice();
+        if (driverThread.joinable()) driverThread.join();
+        const Stats& stats = window.stats();
+        if (stats.enabled && stats.presents > 1) {
+          double seconds =
+              double(stats.last - stats.firstPresent) / double(SDL_GetPerformanceFrequency());
+          std::fprintf(stderr, "window: %ld presents in %.2f s (%.1f per second), frame copy %.1f us average\n",
+                       stats.presents, seconds, double(stats.presents - 1) / seconds,
+                       stats.copyNs / 1e3 / double(std::max(1L, stats.frames)));
+        }
+      }
+    }
+  }
+  if (ttf) TTF_Quit();
+  SDL_Quit();
+  if (!failure.empty()) {
+    if (error) *error = failure;
+    return 1;
+  }
+  return exitCode;
+}
+
+const char* KeyMapText() {
+  // The same lines as the overlay, the tab widened into aligned columns.
+  static const std::string text = [] {
+    std::string out;
+    for (const KeyLine& line : KeyMapLines())
+      out += "  " + line.keys + std::string(line.keys.size() < 16 ? 16 - line.keys.size() : 1, ' ') + line.action + "\n";
+    return out;
+  }();
+  return text.c_str();
+}
+
+}  // namespace frontend
