@@ -1,0 +1,38 @@
+// One copy of the program per user and per device root.
+//
+// Contract:
+// - The claim lives in a private folder of the user's runtime folder: $XDG_RUNTIME_DIR/quorvane,
+//   or /tmp/quorvane-<uid> when that variable is unset or unusable. The folder must be ours, a real
+//   folder and closed to others (0700); files in it are 0600. Names come from a 64-bit hash of the
+//   canonical device root ("<hash>.lock", "<hash>.sock").
+// - The holder keeps an flock on the lock file and listens on the socket. The lock, not the socket
+//   file, decides who is first: the kernel drops it when a copy dies, so a socket left behind by a
+//   crashed run is simply replaced by the next first copy.
+// - The first copy's listener thread calls onRaise each time a later copy asks, after checking
+//   through the socket's peer credentials that the asker is the same user; requests of other users
+//   are dropped unanswered. onRaise runs on that listener thread, never on the caller's: it must
+//   only hand the request over (queue it) and return quickly.
+// - State is per process and guarded; one claim at a time (claiming again releases the old one).
+#pragma once
+#include <functional>
+#include <string>
+
+namespace handheld {
+
+enum class InstanceRole {
+  First,        // this copy holds the claim and listens for raise requests
+  Second,       // another live copy holds it: ask it to come forward, then end
+  Unavailable,  // the claim could not be checked (see InstanceLockError); run as if first
+};
+
+InstanceRole ClaimInstance(const std::string& deviceRoot, std::function<void()> onRaise);
+// After a Second claim: asks the holder to come to the front and waits for its answer (a copy
+// that is still starting up gets about two seconds to begin listening). True when it answered.
+bool AskFirstInstanceToRaise();
+// Stops the listener, removes the socket and gives up the claim. Safe to call more than once, at
+// exit, and in a forked child (which only drops its inherited copies and removes nothing).
+void ReleaseInstance();
+// Why the last claim came out Unavailable, in one line; "" otherwise.
+std::string InstanceLockError();
+
+}  // namespace handheld
