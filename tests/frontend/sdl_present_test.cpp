@@ -1,0 +1,106 @@
+// The display-free parts of the desktop window: the viewport and the mapping of clicks back to screen
+// pixels, the 32-bit widening (which must agree with the PNG screenshots pixel for pixel), and the
+// numbered screenshot files that never overwrite.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "frontend/png_writer.h"
+#include "frontend/sdl/present.h"
+
+namespace {
+
+TEST(SdlViewport, WholeScaleCentredWithBarsAndClicksMapBack) {
+  struct Case {
+    int outW, outH;
+    int x, y, w, h, scale;
+  };
+  const Case cases[] = {
+      {240, 320, 0, 0, 240, 320, 1},     // exactly the screen
+      {480, 640, 0, 0, 480, 640, 2},     // the default window
+      {600, 700, 60, 30, 480, 640, 2},   // bars on all sides, never a fractional scale
+      {1920, 1080, 600, 60, 720, 960, 3},  // desktop full screen
+      {479, 639, 119, 159, 240, 320, 1},  // one pixel short of scale 2 stays at 1
+      {120, 320, 0, 80, 120, 160, 0},    // smaller than the screen: shrunk, proportions kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH));
+    frontend::Viewport v = frontend::FitScreen(c.outW, c.outH);
+    EXPECT_EQ(v.x, c.x);
+    EXPECT_EQ(v.y, c.y);
+    EXPECT_EQ(v.width, c.w);
+    EXPECT_EQ(v.height, c.h);
+    EXPECT_EQ(v.scale, c.scale);
+
+    // Corners of the picture map to the screen's corners; one pixel outside maps to nothing.
+    int sx = -1, sy = -1;
+    ASSERT_TRUE(frontend::WindowToScreen(v, v.x, v.y, &sx, &sy));
+    EXPECT_EQ(sx, 0);
+    EXPECT_EQ(sy, 0);
+    ASSERT_TRUE(frontend::WindowToScreen(v, v.x + v.width - 1, v.y + v.height - 1, &sx, &sy));
+    EXPECT_EQ(sx, c.scale ? 239 : 238);  // shrunk by 2, the last output pixel covers screen pixels 238-239
+    EXPECT_EQ(sy, c.scale ? 319 : 318);
+    EXPECT_FALSE(frontend::WindowToScreen(v, v.x - 1, v.y, &sx, &sy));
+    EXPECT_FALSE(frontend::WindowToScreen(v, v.x, v.y + v.height, &sx, &sy));
+  }
+  // Inside a scaled picture every block of scale x scale output pixels is one screen pixel.
+  frontend::Viewport v = frontend::FitScreen(600, 700);
+  int sx = 0, sy = 0;
+  ASSERT_TRUE(frontend::WindowToScreen(v, 60 + 2 * 17 + 1, 30 + 2 * 301, &sx, &sy));
+  EXPECT_EQ(sx, 17);
+  EXPECT_EQ(sy, 301);
+  EXPECT_FALSE(frontend::WindowToScreen(frontend::FitScreen(0, 0), 0, 0, &sx, &sy));
+}
+
+TEST(SdlWiden, EveryPixelValueMatchesThePngWidening) {
+  // A window at scale 1 must show exactly the pixels of an F12 screenshot.
+  std::vector<uint16_t> all(65536);
+  for (int i = 0; i < 65536; ++i) all[i] = uint16_t(i);
+  std::vector<uint32_t> wide(all.size());
+  frontend::WidenScreen(all.data(), wide.data(), wide.size());
+  int wrong = 0;
+  for (int i = 0; i < 65536; ++i) {
+    frontend::Rgb8 png = frontend::WidenRgb565(uint16_t(i));
+    uint32_t expected = 0xFF000000u | uint32_t(png.r) << 16 | uint32_t(png.g) << 8 | png.b;
+    if (wide[i] != expected || frontend::Widen565(uint16_t(i)) != expected) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+class SdlCaptureFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("quorvane-sdl-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SdlCaptureFiles, TakesTheLowestFreeNumberAndNeverOverwrites) {
+  { std::ofstream(dir_ / "quorvane-0001.png") << "kept"; }
+  { std::ofstream(dir_ / "quorvane-0003.png") << "kept too"; }
+  std::string error;
+  EXPECT_EQ(frontend::ReserveCaptureFile(dir_.string() + "/", &error), (dir_ / "quorvane-0002.png").string());
+  EXPECT_EQ(frontend::ReserveCaptureFile(dir_.string(), &error), (dir_ / "quorvane-0004.png").string());
+  std::ifstream first(dir_ / "quorvane-0001.png");
+  std::string text;
+  std::getline(first, text);
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "quorvane-0003.png"), 8u);
+}
+
+TEST_F(SdlCaptureFiles, AFolderThatCannotTakeTheFileSaysWhy) {
+  std::string error;
+  EXPECT_EQ(frontend::ReserveCaptureFile((dir_ / "missing").string(), &error), "");
+  EXPECT_NE(error.find("missing/quorvane-0001.png"), std::string::npos) << error;
+}
+
+}  // namespace
