@@ -13,6 +13,7 @@
 #include "handheld/device.h"
 #include "handheld/files.h"
 #include "platform/wince.h"
+#include "scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -44,9 +45,7 @@ std::u16string Widen(const std::string& text) { return std::u16string(text.begin
 class DeviceFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorvane-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base = pattern;
+    ASSERT_FALSE(base.empty());
     root = base / "root";
     fs::create_directories(root / "Program Files" / "Quorvane");
     fs::create_directories(base / "outside");
@@ -59,10 +58,9 @@ class DeviceFiles : public ::testing::Test {
   void TearDown() override {
     handheld::CloseAllDeviceFiles();
     handheld::ClearMissingFilesOpened();
-    std::error_code ec;
-    fs::remove_all(base, ec);
   }
-  fs::path base;
+  scratch::Folder folder{"files"};
+  const fs::path& base = folder.path();
   fs::path root;
 };
 
@@ -216,28 +214,16 @@ TEST_F(DeviceFiles, RootMustBeAnExistingFolder) {
   CloseHandle(file);
 }
 
-// Restores QUORVANE_DEVICE_ROOT, which the test runner sets for everyone.
 class DeviceRootSearch : public DeviceFiles {
  protected:
-  void SetUp() override {
-    DeviceFiles::SetUp();
-    const char* saved = std::getenv("QUORVANE_DEVICE_ROOT");
-    hadEnvironment = saved != nullptr;
-    if (saved) savedEnvironment = saved;
-    unsetenv("QUORVANE_DEVICE_ROOT");
-  }
-  void TearDown() override {
-    if (hadEnvironment) setenv("QUORVANE_DEVICE_ROOT", savedEnvironment.c_str(), 1);
-    DeviceFiles::TearDown();
-  }
   fs::path MakeExecutable(const fs::path& path) {
     fs::create_directories(path.parent_path());
     WriteText(path, "#!/bin/sh\n");
     fs::permissions(path, fs::perms::owner_all);
     return path;
   }
-  bool hadEnvironment = false;
-  std::string savedEnvironment;
+  // The test runner sets it for everyone; here it starts unset.
+  scratch::Environment noRootVariable{"QUORVANE_DEVICE_ROOT", nullptr};
 };
 
 TEST_F(DeviceRootSearch, OptionThenEnvironmentThenInstallThenBuildTree) {
@@ -261,12 +247,11 @@ TEST_F(DeviceRootSearch, OptionThenEnvironmentThenInstallThenBuildTree) {
   EXPECT_EQ(handheld::FindDeviceRoot("", bareExe.string()), "");
 
   // Found through PATH when started by its bare name.
-  const char* oldPath = std::getenv("PATH");
-  std::string savedPath = oldPath ? oldPath : "";
-  setenv("PATH", ("/nonexistent:" + (base / "build").string()).c_str(), 1);
-  std::string viaPath = handheld::FindDeviceRoot("", "quorvane");
-  setenv("PATH", savedPath.c_str(), 1);
-  EXPECT_TRUE(same(viaPath, base / "src/device")) << viaPath;
+  {
+    scratch::Environment path("PATH", ("/nonexistent:" + (base / "build").string()).c_str());
+    std::string viaPath = handheld::FindDeviceRoot("", "quorvane");
+    EXPECT_TRUE(same(viaPath, base / "src/device")) << viaPath;
+  }
 
   // The environment beats the executable's folder; the option beats both. Both are taken as given.
   setenv("QUORVANE_DEVICE_ROOT", "/from/environment", 1);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "handheld/instance_lock.h"
+#include "scratch.h"
 
 namespace fs = std::filesystem;
 using handheld::InstanceRole;
@@ -102,29 +103,12 @@ struct OtherCopy {
 class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorvane-instance-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base = pattern;
-    runtime = base / "runtime";
-    root = base / "device";
+    ASSERT_FALSE(base.empty());
     fs::create_directories(root);
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    hadRuntime = saved != nullptr;
-    if (saved) savedRuntime = saved;
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
-  void TearDown() override {
-    handheld::ReleaseInstance();
-    if (hadRuntime) {
-      setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    } else {
-      unsetenv("XDG_RUNTIME_DIR");
-    }
-    std::error_code ec;
-    fs::remove_all(base, ec);
-  }
+  void TearDown() override { handheld::ReleaseInstance(); }
   // The socket files in our claim folder.
   int SocketCount() {
     int count = 0;
@@ -145,9 +129,11 @@ class SingleInstance : public ::testing::Test {
     return counter.load() >= value;
   }
 
-  fs::path base, runtime, root;
-  bool hadRuntime = false;
-  std::string savedRuntime;
+  scratch::Folder folder{"instance"};
+  const fs::path& base = folder.path();
+  fs::path runtime = base / "runtime";
+  fs::path root = base / "device";
+  scratch::Environment runtimeVariable{"XDG_RUNTIME_DIR", runtime.c_str()};
 };
 
 TEST_F(SingleInstance, SecondCopyAsksTheFirstToRaise) {
