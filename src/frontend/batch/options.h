@@ -1,0 +1,62 @@
+// The command line: git-style subcommands (bench, script, mesh-info; none = the window), options in
+// the usual GNU forms (-r 3, -r3, --runs 3, --runs=3, -- ends the options). Each option belongs to
+// the commands it makes sense for; using it elsewhere is bad usage like an unknown option.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handheld/device.h"
+
+namespace batch {
+
+enum class Command { Window, Bench, Script, MeshInfo };
+enum class Progress { Auto, Always, Never };
+enum class DumpFormat { Raw, Png };
+
+// A test the bench can run: its id on the command line, its menu command, its folder in frame dumps.
+struct TestId {
+  const char* name;
+  uint32_t command;
+};
+// The six tests in menu order.
+const std::vector<TestId>& TestIds();
+const TestId* FindTest(std::string_view name);
+// The menu command that closes the program ("Exit").
+constexpr uint32_t kExitCommand = 40007;
+
+struct Options {
+  Command command = Command::Window;
+  // Immediate actions: print and exit 0.
+  bool help = false, version = false, listKeys = false, listDevices = false;
+  // Every command.
+  std::string deviceRoot;
+  std::string device = "portrait565";
+  // Window.
+  int scale = 2;
+  bool fullscreen = false;
+  std::string captureDir = ".";
+  // Bench (clock and dumps for scripts too).
+  std::vector<std::string> tests;  // empty: all six
+  int runs = 1;
+  int warmup = 0;
+  bool flickerYes = false;
+  std::string json, csv, baseline, screenshot;
+  Progress progress = Progress::Auto;
+  bool window = false;
+  handheld::ClockKind clock = handheld::ClockKind::Real;
+  std::string dumpFrames;
+  DumpFormat dumpFormat = DumpFormat::Raw;
+  // Script and mesh-info: the one file operand ("-" = standard input for scripts).
+  std::string file;
+};
+
+// Parses the arguments after the program name. False with one line in *error (no program-name
+// prefix) on bad usage.
+bool ParseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error);
+
+// The --help text, with the key map of the window in its KEYS section.
+std::string HelpText(const std::string& keyMapText);
+
+}  // namespace batch

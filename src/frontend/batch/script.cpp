@@ -1,0 +1,238 @@
+// Script parsing and the script driver.
+#include "frontend/batch/script.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "frontend/atomic_file.h"
+#include "frontend/batch/interrupt.h"
+#include "frontend/batch/runner.h"
+#include "frontend/batch/session.h"
+#include "frontend/png_writer.h"
+
+namespace batch {
+namespace {
+
+constexpr uint32_t kCloseLimitMs = 10000;
+constexpr uint32_t kLongestWaitMs = 24u * 60 * 60 * 1000;
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool Number(const std::string& word, uint32_t low, uint32_t high, uint32_t* out) {
+  uint32_t value = 0;
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (ec != std::errc() || end != word.data() + word.size() || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+// Parses one line's words into *action; false with the reason in *why.
+bool ParseAction(const std::vector<std::string>& w, ScriptAction* action, std::string* why) {
+  const std::string& verb = w[0];
+  auto arity = [&](size_t count, const char* usage) {
+    if (w.size() == count + 1) return true;
+    *why = std::string("expected '") + usage + "'";
+    return false;
+  };
+  if (verb == "menu") {
+    if (!arity(1, "menu ID")) return false;
+    action->kind = ScriptAction::Menu;
+    if (!Number(w[1], 1, 0xFFFF, &action->number)) return *why = "'" + w[1] + "' is not a menu ID (1 to 65535)", false;
+    return true;
+  }
+  if (verb == "key") {
+    if (!arity(1, "key NAME")) return false;
+    static const std::pair<const char*, handheld::Key> keys[] = {
+        {"up", handheld::Key::Up}, {"down", handheld::Key::Down}, {"left", handheld::Key::Left},
+        {"right", handheld::Key::Right}, {"a", handheld::Key::A}, {"b", handheld::Key::B},
+        {"c", handheld::Key::C}, {"start", handheld::Key::Start}};
+    action->kind = ScriptAction::Key;
+    for (const auto& [name, key] : keys)
+      if (w[1] == name) return action->key = key, true;
+    return *why = "unknown key '" + w[1] + "' (keys: up down left right a b c start)", false;
+  }
+  if (verb == "ctrl") {
+    if (!arity(1, "ctrl LETTER")) return false;
+    action->kind = ScriptAction::Ctrl;
+    char c = w[1].size() == 1 ? w[1][0] : 0;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c < 'a' || c > 'z') return *why = "'" + w[1] + "' is not a letter", false;
+    action->letter = c;
+    return true;
+  }
+  if (verb == "tap") {
+    if (!arity(2, "tap X Y")) return false;
+    action->kind = ScriptAction::Tap;
+    uint32_t x = 0, y = 0;
+    if (!Number(w[1], 0, handheld::kScreenWidth - 1, &x) || !Number(w[2], 0, handheld::kScreenHeight - 1, &y))
+      return *why = "'" + w[1] + " " + w[2] + "' is not a screen pixel (0-239 0-319)", false;
+    action->x = static_cast<int>(x);
+    action->y = static_cast<int>(y);
+    return true;
+  }
+  if (verb == "answer") {
+    if (!arity(1, "answer ok|yes|no")) return false;
+    action->kind = ScriptAction::Answer;
+    if (w[1] == "ok") action->answer = handheld::BoxAnswer::Ok;
+    else if (w[1] == "yes") action->answer = handheld::BoxAnswer::Yes;
+    else if (w[1] == "no") action->answer = handheld::BoxAnswer::No;
+    else return *why = "'" + w[1] + "' is not ok, yes or no", false;
+    return true;
+  }
+  if (verb == "wait") {
+    if (!arity(1, "wait MS")) return false;
+    action->kind = ScriptAction::Wait;
+    if (!Number(w[1], 0, kLongestWaitMs, &action->number))
+      return *why = "'" + w[1] + "' is not a number of milliseconds (0 to " + std::to_string(kLongestWaitMs) + ")", false;
+    return true;
+  }
+  if (verb == "idle") {
+    action->kind = ScriptAction::Idle;
+    return arity(0, "idle");
+  }
+  if (verb == "shot" || verb == "dump") {
+    if (!arity(1, verb == "shot" ? "shot FILE.png" : "dump FILE.rgb565")) return false;
+    action->kind = verb == "shot" ? ScriptAction::Shot : ScriptAction::Dump;
+    action->file = w[1];
+    return true;
+  }
+  *why = "unknown action '" + verb + "' (actions: menu key ctrl tap answer wait idle shot dump)";
+  return false;
+}
+
+// Frames drawn after a menu command belong to that test's dump folder; after a key, to the explorer.
+std::string DumpFolderFor(const ScriptAction& action, const std::string& current) {
+  if (action.kind == ScriptAction::Menu) {
+    for (const TestId& id : TestIds())
+      if (id.command == action.number) return id.name;
+    return current;
+  }
+  if (action.kind == ScriptAction::Key) return "explorer";
+  return current;
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptAction>* actions, std::string* error) {
+  actions->clear();
+  std::istringstream in(text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::vector<std::string> words = Words(line);
+    if (words.empty()) continue;
+    ScriptAction action;
+    action.line = number;
+    std::string why;
+    if (!ParseAction(words, &action, &why)) {
+      *error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    }
+    actions->push_back(action);
+  }
+  return true;
+}
+
+int RunScript(const Options& options, const std::string& deviceRoot, const std::function<int()>& program) {
+  std::string text;
+  std::string name = options.file == "-" ? "standard input" : options.file;
+  if (options.file == "-") {
+    std::ostringstream buffer;
+    buffer << std::cin.rdbuf();
+    text = buffer.str();
+  } else {
+    std::ifstream in(options.file, std::ios::binary);
+    std::ostringstream buffer;
+    if (in) buffer << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "quorvane: cannot read the script %s\n", options.file.c_str());
+      return 2;
+    }
+    text = buffer.str();
+  }
+  std::vector<ScriptAction> actions;
+  std::string error;
+  if (!ParseScript(text, &actions, &error)) {
+    std::fprintf(stderr, "quorvane: %s: %s\n", name.c_str(), error.c_str());
+    return 2;
+  }
+
+  Session session;
+  session.dumpDir = options.dumpFrames;
+  session.dumpFormat = options.dumpFormat;
+  if (!options.dumpFrames.empty() && !frontend::MakeDirectories(options.dumpFrames, &error)) {
+    std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+    return 1;
+  }
+  InstallInterruptHandlers();
+  if (!handheld::StartDevice(BatchDeviceOptions(options, deviceRoot), SeamFor(&session), program, &error)) {
+    std::fprintf(stderr, "quorvane: cannot start the device: %s\n", error.c_str());
+    return 1;
+  }
+  auto stop = [&](int line, const std::string& why) {
+    if (line > 0) std::fprintf(stderr, "quorvane: %s: line %d: %s\n", name.c_str(), line, why.c_str());
+    else std::fprintf(stderr, "quorvane: %s: %s\n", name.c_str(), why.c_str());
+    std::fflush(stderr);
+    if (!CloseProgram(kCloseLimitMs)) {
+      frontend::RemovePendingTempFiles();
+      ::_exit(1);
+    }
+    handheld::JoinDevice();
+    return 1;
+  };
+
+  if (!WaitUntilIdle()) return stop(0, "the program ended at start-up");
+  std::string dumpFolder = "other";
+  if (!session.dumpDir.empty()) SetDumpTest(&session, dumpFolder);
+  for (const ScriptAction& action : actions) {
+    ExitIfInterrupted();
+    if (!handheld::DeviceRunning()) return stop(action.line, "the program has already ended");
+    std::string folder = DumpFolderFor(action, dumpFolder);
+    if (folder != dumpFolder && !session.dumpDir.empty()) SetDumpTest(&session, folder);
+    dumpFolder = folder;
+    switch (action.kind) {
+      case ScriptAction::Menu: handheld::PostCommand(action.number); break;
+      case ScriptAction::Key: handheld::PressKey(action.key); break;
+      case ScriptAction::Ctrl: handheld::PressCtrl(action.letter); break;
+      case ScriptAction::Tap: handheld::Tap(action.x, action.y); break;
+      case ScriptAction::Answer: session.answerYes = action.answer == handheld::BoxAnswer::Yes; break;
+      case ScriptAction::Wait: LetRun(action.number, options.clock); break;
+      case ScriptAction::Idle:
+        if (!WaitUntilIdle()) return stop(action.line, "the program ended while waiting for it to be idle");
+        break;
+      case ScriptAction::Shot:
+      case ScriptAction::Dump: {
+        handheld::Screen screen = handheld::CaptureScreen();
+        bool ok = action.kind == ScriptAction::Shot ? frontend::WritePng(action.file, screen, &error)
+                                                    : frontend::WriteRawFrame(action.file, screen, &error);
+        if (!ok) return stop(action.line, error);
+        break;
+      }
+    }
+    if (std::string dumpError = DumpError(&session); !dumpError.empty()) return stop(action.line, dumpError);
+  }
+  if (!CloseProgram(kCloseLimitMs)) {
+    std::fprintf(stderr, "quorvane: the program did not close after \"Exit\"\n");
+    frontend::RemovePendingTempFiles();
+    std::fflush(stderr);
+    ::_exit(1);
+  }
+  handheld::JoinDevice();
+  ExitIfInterrupted();
+  for (const std::string& file : handheld::MissingFilesOpened())
+    std::fprintf(stderr, "quorvane: warning: the device file %s was missing (the run created it empty)\n", file.c_str());
+  return 0;
+}
+
+}  // namespace batch
