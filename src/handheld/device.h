@@ -115,5 +115,9 @@ void ResetDeviceForTests(const std::string& profile = "portrait565", ClockKind c
 void AdvanceVirtualClockForTests(uint32_t ms);
 // The screen in screen order, read through the pitches (tests).
 Screen ScreenForTests();
+// The seam of a thread-less device (answerBox, frameDrawn, present); empty after each reset.
+void SetSeamForTests(const FrontEndSeam& seam);
+// While set, GXBeginDraw returns null (a display that cannot be locked).
+void SetBeginDrawFailsForTests(bool fails);
 
 }  // namespace handheld

@@ -1,0 +1,24 @@
+// The device clock: milliseconds since the device started, from the host's monotonic clock (real) or
+// from a counter that moves only when told to (virtual, for deterministic runs of timers).
+//
+// Contract:
+// - NowNs() is the device time in nanoseconds since start; the virtual clock counts whole
+//   milliseconds (x 1e6). GetTickCount is NowNs() / 1e6, wrapped to 32 bits, and is recorded as a
+//   TickReading; the window system's own reads (NowNs) are not recorded.
+// - The virtual time is written only by the handheld's thread (or the test thread) and by
+//   AdvanceVirtualClockForTests; it is atomic so that other threads may read it.
+#pragma once
+#include <cstdint>
+#include "handheld/device.h"
+
+namespace handheld {
+
+void ResetClock(ClockKind kind);
+ClockKind CurrentClockKind();
+uint64_t NowNs();
+// Virtual clock only: moves the time forward to ns (never back).
+void SetVirtualNowNs(uint64_t ns);
+
+constexpr uint64_t kNsPerMs = 1000000;
+
+}  // namespace handheld

@@ -1,0 +1,34 @@
+// The handheld's one frame buffer and the display profile that lays it out in memory.
+//
+// Contract:
+// - The buffer holds 240 x 320 16-bit pixels. Pixel (x, y) lives at word Origin() + y * (yPitch / 2)
+//   + x * (xPitch / 2); Origin() is chosen so that every pixel of every profile stays inside.
+// - Pixel values are in the profile's format (5-6-5, or 5-5-5 when formatFlags has 0x40). The
+//   window system speaks RGB565 and goes through PutScreenPixel / GetScreenPixel, which convert.
+// - Screens handed out (ReadScreen) are in screen order, RGB565, 5-5-5 widened by repeating the
+//   green's top bit.
+// - Everything here runs on the handheld's thread (or the test thread of a thread-less device).
+#pragma once
+#include <cstdint>
+#include "handheld/device.h"
+
+namespace handheld {
+
+// Makes the profile active and clears the screen to white. False if the name is unknown.
+bool ResetDisplay(const std::string& profileName);
+bool DisplayOpen();
+
+uint16_t* FrameWords();          // the buffer's first word in memory
+size_t FrameWordCount();
+size_t Origin();                  // word index of pixel (0, 0)
+size_t PixelIndex(int x, int y);  // word index of pixel (x, y); x, y on the screen
+
+// RGB565 in and out, converted to and from the profile's format. Off-screen pixels are ignored.
+void PutScreenPixel(int x, int y, uint16_t rgb565);
+uint16_t GetScreenPixel(int x, int y);
+Screen ReadScreen();
+
+// Frames finished with GXEndDraw since the display was reset.
+uint64_t FramesDrawn();
+
+}  // namespace handheld

@@ -1,0 +1,40 @@
+// Text of the window system: a proportional sans font at 11 pixels (SDL2_ttf over FreeType; the file
+// is found through fontconfig, "DejaVu Sans" first, then any sans), anti-aliased and blended into
+// the frame buffer. Rendering is deterministic for a given font file.
+//
+// Contract: texts are UTF-16 at this boundary; coordinates are screen pixels; (x, y) is the top-left
+// of the line box, LineHeight() tall. Without a usable font nothing is drawn and every character
+// measures 6 pixels, so layout still works.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handheld/canvas.h"
+#include "platform/wince.h"
+
+namespace handheld {
+
+enum class FontWeight { Regular, Bold };
+constexpr int kFontPixels = 11;
+
+bool FontAvailable();
+int TextWidth(std::u16string_view text, FontWeight weight = FontWeight::Regular);
+int LineHeight(FontWeight weight = FontWeight::Regular);
+void DrawTextLine(const Clip& clip, int x, int y, std::u16string_view text, uint16_t color,
+                  FontWeight weight = FontWeight::Regular);
+// Breaks at spaces and at line ends so that each line fits `width`; a word wider than the width
+// stands alone on its line (and is clipped when drawn).
+std::vector<std::u16string> WrapText(std::u16string_view text, int width, FontWeight weight = FontWeight::Regular);
+
+// Text-drawing format bits (DrawText's).
+constexpr UINT kDtCenter = 0x01, kDtRight = 0x02, kDtVCenter = 0x04, kDtBottom = 0x08, kDtWordBreak = 0x10,
+               kDtSingleLine = 0x20, kDtNoClip = 0x100, kDtCalcRect = 0x400, kDtNoPrefix = 0x800;
+
+// Lays a text out in a screen rectangle by the format bits and draws it (clipped to the rectangle
+// unless kDtNoClip; kDtCalcRect only measures and sets rect's right and bottom). '&' marks a
+// mnemonic and is dropped ("&&" is one '&') unless kDtNoPrefix. Returns the height of the text.
+int DrawTextBox(const Clip& clip, RECT* rect, std::u16string_view text, UINT format, uint16_t color,
+                FontWeight weight = FontWeight::Regular);
+
+}  // namespace handheld
