@@ -1,0 +1,213 @@
+// The timed 2D tests: their frame schedules (exact arguments, and golden hashes of every frame they
+// draw), the score texts, the Real Float loop, and the summary's 118 frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/golden_frames.h"
+#include "bench/patterns.h"
+#include "bench/results.h"
+#include "bench/schedules.h"
+#include "bench/tests2d.h"
+#include "gfx/font.h"
+#include "gfx/snapshot.h"
+#include "handheld/device.h"
+#include "handheld/display.h"
+#include "platform/gapi.h"
+
+namespace {
+
+bool operator==(const PatternFrame& a, const PatternFrame& b) {
+  return a.originX == b.originX && a.originY == b.originY && a.shift == b.shift;
+}
+
+TEST(Schedules, RunsStartAndEndWhereTheTablesSay) {
+  struct Case { const PatternFrame* schedule; size_t index; PatternFrame expected; };
+  const Case cases[] = {
+      // Display: the run boundaries.
+      {kDisplaySchedule.data(), 0, {0, 0, 0}},       {kDisplaySchedule.data(), 15, {0, 0, 15}},
+      {kDisplaySchedule.data(), 16, {0, 0, 15}},     {kDisplaySchedule.data(), 31, {0, 0, 0}},
+      {kDisplaySchedule.data(), 32, {0, 0, 0}},      {kDisplaySchedule.data(), 132, {600, 0, 0}},
+      {kDisplaySchedule.data(), 133, {606, 0, 0}},   {kDisplaySchedule.data(), 233, {606, 600, 0}},
+      {kDisplaySchedule.data(), 234, {606, 0, 0}},   {kDisplaySchedule.data(), 244, {606, 0, 10}},
+      {kDisplaySchedule.data(), 245, {600, 600, 11}}, {kDisplaySchedule.data(), 344, {6, 6, 11}},
+      {kDisplaySchedule.data(), 345, {0, 0, 11}},    {kDisplaySchedule.data(), 349, {0, 0, 15}},
+      {kDisplaySchedule.data(), 350, {0, 0, 15}},    {kDisplaySchedule.data(), 366, {0, 0, -1}},
+      // Integer.
+      {kIntegerSchedule.data(), 0, {0, 0, -10}},      {kIntegerSchedule.data(), 20, {0, 0, 10}},
+      {kIntegerSchedule.data(), 21, {0, 0, 11}},      {kIntegerSchedule.data(), 32, {0, 0, 0}},
+      {kIntegerSchedule.data(), 33, {0, 0, 0}},       {kIntegerSchedule.data(), 133, {600, 600, 0}},
+      {kIntegerSchedule.data(), 134, {606, 606, 0}},  {kIntegerSchedule.data(), 136, {606, 606, 2}},
+      {kIntegerSchedule.data(), 137, {606, 606, 3}},  {kIntegerSchedule.data(), 254, {606, -96, 3}},
+      {kIntegerSchedule.data(), 255, {606, -102, 3}}, {kIntegerSchedule.data(), 261, {606, -102, -3}},
+      {kIntegerSchedule.data(), 262, {606, -102, -4}}, {kIntegerSchedule.data(), 379, {-96, -102, -4}},
+      // Float.
+      {kFloatSchedule.data(), 0, {0, 0, 0}},          {kFloatSchedule.data(), 9, {0, 0, 9}},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.schedule[c.index] == c.expected) << "frame index " << c.index;
+}
+
+// Every frame of a schedule, drawn by its generator, as hashes of the whole screen.
+template <size_t N, typename Draw>
+std::vector<uint64_t> ScheduleHashes(const std::array<PatternFrame, N>& schedule, Draw draw) {
+  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  std::vector<uint64_t> hashes;
+  for (const PatternFrame& f : schedule) {
+    draw(f.originX, f.originY, f.shift);
+    hashes.push_back(HashRows(handheld::ScreenForTests()));
+  }
+  return hashes;
+}
+
+TEST(Schedules, DisplayFramesMatchTheGoldenHashes) {
+  ExpectGoldenHashes("display_frames", ScheduleHashes(kDisplaySchedule, DrawXorPattern));
+}
+TEST(Schedules, IntegerFramesMatchTheGoldenHashes) {
+  ExpectGoldenHashes("integer_frames", ScheduleHashes(kIntegerSchedule, DrawSquaresPattern));
+}
+TEST(Schedules, FloatFramesMatchTheGoldenHashes) {
+  ExpectGoldenHashes("float_frames", ScheduleHashes(kFloatSchedule, DrawFloatPattern));
+}
+
+TEST(StoreRate, FormatsScoresAndTheZeroTickBound) {
+  struct Case { const char* format; double work; uint32_t ms; double secondsPerTick; const char* expected; };
+  const Case cases[] = {
+      {"%.2f fps", 367.0, 4000, 0.001, "91.75 fps"},   {"%.2f fps", 367.0, 1000, 0.001, "367.00 fps"},
+      {"%.2f fps", 367.0, 0, 0.001, ">367000.00 fps"}, {"%.2f fps", 390.0, 4000, 0.001, "97.50 fps"},
+      {"%.2f fps", 390.0, 1000, 0.001, "390.00 fps"},  {"%.2f fps", 390.0, 0, 0.001, ">390000.00 fps"},
+      {"%.1f", 10000.0, 2000, 1.0, "5.0"},             {"%.1f", 10000.0, 10000, 1.0, "1.0"},
+      {"%.1f", 10000.0, 0, 1.0, ">10000.0"},           {"%.3f fps", 10.0, 5000, 0.001, "2.000 fps"},
+      {"%.3f fps", 10.0, 2500, 0.001, "4.000 fps"},    {"%.3f fps", 10.0, 0, 0.001, ">10000.000 fps"},
+      {"%.2f fps", 367.0, UINT32_MAX, 0.001, "0.00 fps"},
+  };
+  for (const Case& c : cases) {
+    char slot[kTextSlotSize];
+    StoreRate(slot, c.format, c.work, c.ms, c.secondsPerTick);
+    EXPECT_STREQ(slot, c.expected) << c.format << " " << c.ms << " ms";
+  }
+  // Texts longer than the slot are cut, also behind the '>'.
+  char slot[kTextSlotSize + 8];
+  std::memset(slot, 'z', sizeof slot);
+  StoreRate(slot, "%.2f fps", 1e200, 0, 0.001);
+  EXPECT_EQ(std::strlen(slot), kTextSlotSize - 1);
+  EXPECT_EQ(slot[0], '>');
+  EXPECT_EQ(slot[kTextSlotSize], 'z');
+}
+
+TEST(ResultTableTexts, StartAndResetAsNotYet) {
+  for (const auto& slot : ResultTable) EXPECT_STREQ(slot, "N/A yet");  // before any test in this program
+  std::strcpy(ResultTable[SlotFloat], "1.000 fps");
+  ResetResultTable();
+  for (const auto& slot : ResultTable) EXPECT_STREQ(slot, "N/A yet");
+}
+
+TEST(RealFloatLoop, MakesTheStatedNumberOfPasses) {
+  EXPECT_EQ(RunRealFloatLoop(2500.0), 250000u);
+  EXPECT_EQ(RunRealFloatLoop(5000.0), 500000u);
+  EXPECT_EQ(RunRealFloatLoop(-1.0), 1u);  // the body runs at least once
+}
+
+// The summary with a fixed set of seven texts.
+class SummaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+    ResetScreenSnapshotForTests();
+    const char* texts[kResultSlots] = {"91.75 fps", "2.000 fps", "97.50 fps", "61.20 fps No Flick",
+                                       "24.5 fps",  "713.0",     "5.0"};
+    for (int i = 0; i < kResultSlots; ++i) std::strcpy(ResultTable[i], texts[i]);
+    InitSurface(&surface);
+    FormSummaryLines(lines);
+  }
+  void TearDown() override {
+    ResetResultTable();
+    ResetScreenSnapshotForTests();
+  }
+  // The band alone, and the texts drawn at explicit positions over it.
+  handheld::Screen BandWith(const std::vector<std::pair<std::string, std::pair<int, int>>>& texts) {
+    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+    Surface s;
+    InitSurface(&s);
+    uint16_t* pixels = LockSurface(&s);
+    DrawRingBand(-120, -160, -10, pixels, 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      // Title cyan, the seven lines white, the footnote yellow.
+      if (i == 0) MakeColor(&s, 0, 255, 255);
+      else if (i == texts.size() - 1) MakeColor(&s, 255, 255, 0);
+      else MakeColor(&s, 255, 255, 255);
+      DrawString(&s, texts[i].first.c_str(), texts[i].second.first, texts[i].second.second);
+    }
+    UnlockSurface(&s);
+    return handheld::ScreenForTests();
+  }
+  Surface surface{};
+  char lines[kSummaryLines][kTextSlotSize];
+};
+
+TEST_F(SummaryTest, LinesAreFormedFromTheirSlots) {
+  EXPECT_STREQ(lines[0], "Integer test: 97.50 fps");
+  EXPECT_STREQ(lines[1], "Float test: 2.000 fps");
+  EXPECT_STREQ(lines[2], "Display test: 91.75 fps");
+  EXPECT_STREQ(lines[3], "Flicker: 61.20 fps No Flick");
+  EXPECT_STREQ(lines[4], "3D test: 24.5 fps");
+  EXPECT_STREQ(lines[5], "Mem. and CPU score: 713.0");
+  EXPECT_STREQ(lines[6], "Real Float test: 5.0");
+  ResetResultTable();
+  FormSummaryLines(lines);
+  EXPECT_STREQ(lines[5], "Mem. and CPU score: N/A yet");
+}
+
+TEST_F(SummaryTest, FirstFrameShowsOnlyTheBandAndTheLastHasEveryTextInPlace) {
+  const handheld::Screen bandOnly = BandWith({});
+  const handheld::Screen last = BandWith({{"Quorvane Result Summary", {4, 50}},
+                                          {lines[0], {21, 90}},
+                                          {lines[1], {28, 115}},
+                                          {lines[2], {21, 140}},
+                                          {lines[3], {15, 165}},
+                                          {lines[4], {51, 190}},
+                                          {lines[5], {15, 215}},
+                                          {lines[6], {26, 240}},
+                                          {"Higher value is better", {28, 280}}});
+  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  DrawSummaryFrame(&surface, lines, 0);
+  EXPECT_EQ(handheld::ScreenForTests(), bandOnly);  // every text still wholly left of column 0
+  DrawSummaryFrame(&surface, lines, kSummaryFrames - 1);
+  EXPECT_EQ(handheld::ScreenForTests(), last);
+}
+
+TEST_F(SummaryTest, FramesMatchTheGoldenHashesAndNeverTouchTheBars) {
+  const handheld::Screen before = handheld::ScreenForTests();
+  std::vector<uint64_t> hashes;
+  for (int32_t k = 0; k < kSummaryFrames; ++k) {
+    DrawSummaryFrame(&surface, lines, k);
+    const handheld::Screen screen = handheld::ScreenForTests();
+    hashes.push_back(HashRows(screen, 26, 293));
+    ASSERT_EQ(HashRows(screen, 0, 25), HashRows(before, 0, 25)) << "frame " << k;
+    ASSERT_EQ(HashRows(screen, 294, 319), HashRows(before, 294, 319)) << "frame " << k;
+  }
+  ExpectGoldenHashes("summary_frames", hashes);
+
+  // The whole screen does the same: 118 frames, the last one left standing, the bars as they were.
+  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  const uint64_t framesBefore = handheld::FramesDrawn();
+  ShowResultSummary();
+  EXPECT_EQ(handheld::FramesDrawn() - framesBefore, static_cast<uint64_t>(kSummaryFrames) + 1);  // + the snapshot's lock
+  const handheld::Screen after = handheld::ScreenForTests();
+  EXPECT_EQ(HashRows(after, 26, 293), hashes.back());
+  EXPECT_EQ(HashRows(after, 0, 25), HashRows(before, 0, 25));
+  EXPECT_EQ(HashRows(after, 294, 319), HashRows(before, 294, 319));
+}
+
+TEST_F(SummaryTest, FramesWithoutAFrameBufferStillReleaseAndDrawNothing) {
+  const handheld::Screen before = handheld::ScreenForTests();
+  const uint64_t framesBefore = handheld::FramesDrawn();
+  handheld::SetBeginDrawFailsForTests(true);
+  ShowResultSummary();
+  handheld::SetBeginDrawFailsForTests(false);
+  EXPECT_EQ(handheld::FramesDrawn() - framesBefore, static_cast<uint64_t>(kSummaryFrames) + 1);
+  EXPECT_EQ(handheld::ScreenForTests(), before);
+}
+
+}  // namespace
