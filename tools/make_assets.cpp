@@ -1,8 +1,13 @@
 // make_assets: writes the 3D test's two data files, bull.3ds and cowskin.tga, from nothing but code.
 //
 //   make_assets [output folder]            (default: "device/Program Files/Quorvane/")
-//   make_assets --preview out.ppm [--angle A] [output folder]
+//   make_assets --preview out.ppm [--angle A] [--landscape]
 //   make_assets --stats
+//
+// --preview draws the model as the 3D test places it (angle A in the test's units, 256 to the turn;
+// without --angle, a sheet of eight angles) into a PPM image of 240-pixel rows like the portrait
+// display's, or 320-pixel rows with --landscape. --stats prints the parts, their volumes and where the
+// model lands on the screen over a whole turn. Neither writes the data files.
 //
 // The bull is built from swept solids (a body-neck-head tube, legs, horns, ears, tail, a nose ring),
 // each a closed surface wound so that (B - A) x (C - A) of every face points out of the solid. The
@@ -236,8 +241,23 @@ constexpr double kHoofTop = kGround + 14.0;
 constexpr double kMuzzleX = 246.0;       // the dark muzzle begins here
 constexpr double kEyeX = 206.0, kEyeZ = 250.0, kEyeRadius = 6.0;
 constexpr double kTailTuftX = -190.0, kTailTuftTopZ = 150.0;
-constexpr Vec3 kNoseRingCentre = {266.0, 0.0, 168.0};
-constexpr double kNoseRingRadius = 14.0, kNoseRingThickness = 3.4;
+constexpr Vec3 kNoseRingCentre = {259.0, 0.0, 166.0};
+constexpr double kNoseRingRadius = 12.0, kNoseRingThickness = 3.2;
+
+// The bull is designed at a comfortable size, then placed: shifted so the turn's axis runs through the
+// middle of its length, scaled, and lifted. The 3D test's image has rows of the display's pitch (240
+// pixels on the portrait screen) with the centre of projection at column 160, so only 80 columns lie to
+// the right of the axis: the bull's reach around the axis must stay under about 165 units at a depth of
+// 1100 for it to stay whole through the turn.
+constexpr double kPivotX = 33.0;
+constexpr double kPlacedScale = 0.675;
+constexpr double kPlacedFloor = 40.0;
+Vec3 PlaceDesign(Vec3 design) {
+  return {(design.x - kPivotX) * kPlacedScale, design.y * kPlacedScale,
+          (design.z - kGround) * kPlacedScale + kPlacedFloor};
+}
+double DesignX(double placedX) { return placedX / kPlacedScale + kPivotX; }
+double DesignZ(double placedZ) { return (placedZ - kPlacedFloor) / kPlacedScale + kGround; }
 
 Model BuildBull() {
   Model model;
@@ -324,6 +344,8 @@ Model BuildBull() {
     // A sweep is closed by poles; the ring's two ends meet, so the poles sit at the seam.
     AddSweep(&model, "nose ring", loop, 5, Frame{{0, 0, 0}, {0, 1, 0}}, 0.0, 0.0);
   }
+  for (Vec3& v : model.vertices) v = PlaceDesign(v);
+  for (Part& p : model.parts) p.volume *= kPlacedScale * kPlacedScale * kPlacedScale;
   return model;
 }
 
@@ -564,8 +586,8 @@ std::vector<uint16_t> MakeTexture(const Model& model) {
   for (int v = 0; v < 256; ++v) {
     for (int u = 0; u < 256; ++u) {
       // The model point whose corners map into the middle of this texel.
-      double x = (box.minX + (u + 0.5) / 256.0 * (box.maxX - box.minX)) / 1024.0;
-      double z = (box.minZ + (v + 0.5) / 256.0 * (box.maxZ - box.minZ)) / 1024.0;
+      double x = DesignX((box.minX + (u + 0.5) / 256.0 * (box.maxX - box.minX)) / 1024.0);
+      double z = DesignZ((box.minZ + (v + 0.5) / 256.0 * (box.maxZ - box.minZ)) / 1024.0);
       pixels[v * 256 + u] = FilePixel(HideColour(x, z, u, v));
     }
   }
@@ -644,9 +666,14 @@ std::vector<Placed> PlaceModel(const Model& model, int32_t angleY) {
   return out;
 }
 
-void RenderPreview(const Model& model, const std::vector<uint16_t>& filePixels, int32_t angleY,
+// The image is 76,800 pixels in rows of `width` pixels, like the 3D test's with that render pitch.
+struct Screen {
+  int width, height;
+};
+
+void RenderPreview(const Model& model, const std::vector<uint16_t>& filePixels, int32_t angleY, Screen screen,
                    std::vector<uint16_t>* image) {
-  image->assign(320 * 240, 0x6464);
+  image->assign(static_cast<size_t>(screen.width) * screen.height, 0x6464);
   std::vector<Placed> placed = PlaceModel(model, angleY);
   const Box box = LocalBox(model);
   struct Keyed {
@@ -681,9 +708,9 @@ void RenderPreview(const Model& model, const std::vector<uint16_t>& filePixels, 
     double area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
     if (area == 0) continue;
     int x0 = std::max(0, static_cast<int>(std::floor(std::min({sx[0], sx[1], sx[2]}))));
-    int x1 = std::min(319, static_cast<int>(std::ceil(std::max({sx[0], sx[1], sx[2]}))));
+    int x1 = std::min(screen.width - 1, static_cast<int>(std::ceil(std::max({sx[0], sx[1], sx[2]}))));
     int y0 = std::max(0, static_cast<int>(std::floor(std::min({sy[0], sy[1], sy[2]}))));
-    int y1 = std::min(239, static_cast<int>(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
+    int y1 = std::min(screen.height - 1, static_cast<int>(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
         double px = x + 0.5, py = y + 0.5;
@@ -693,7 +720,7 @@ void RenderPreview(const Model& model, const std::vector<uint16_t>& filePixels, 
         if (w0 < 0 || w1 < 0 || w2 < 0) continue;
         int u = static_cast<int>(w0 * tu[0] + w1 * tu[1] + w2 * tu[2]) & 255;
         int v = static_cast<int>(w0 * tv[0] + w1 * tv[1] + w2 * tv[2]) & 255;
-        (*image)[y * 320 + x] = static_cast<uint16_t>(EngineTexel(filePixels[v * 256 + u]) + shade);
+        (*image)[y * screen.width + x] = static_cast<uint16_t>(EngineTexel(filePixels[v * 256 + u]) + shade);
       }
     }
   }
@@ -706,16 +733,18 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-bool WritePpm(const std::string& path, const std::vector<std::vector<uint16_t>>& frames, int columns) {
+bool WritePpm(const std::string& path, const std::vector<std::vector<uint16_t>>& frames, Screen screen, int columns) {
   int rows = static_cast<int>((frames.size() + columns - 1) / columns);
-  int width = 320 * columns, height = 240 * rows;
+  int width = screen.width * columns, height = screen.height * rows;
   std::vector<uint8_t> bytes;
   std::string header = "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255\n";
   bytes.assign(header.begin(), header.end());
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      size_t frame = static_cast<size_t>((y / 240) * columns + x / 320);
-      uint16_t p = frame < frames.size() ? frames[frame][(y % 240) * 320 + x % 320] : 0;
+      size_t frame = static_cast<size_t>((y / screen.height) * columns + x / screen.width);
+      uint16_t p = frame < frames.size()
+                       ? frames[frame][static_cast<size_t>(y % screen.height) * screen.width + x % screen.width]
+                       : 0;
       bytes.push_back(static_cast<uint8_t>(((p >> 11) & 31) * 255 / 31));
       bytes.push_back(static_cast<uint8_t>(((p >> 5) & 63) * 255 / 63));
       bytes.push_back(static_cast<uint8_t>((p & 31) * 255 / 31));
@@ -724,8 +753,26 @@ bool WritePpm(const std::string& path, const std::vector<std::vector<uint16_t>>&
   return WriteFile(path, bytes);
 }
 
+// Faces whose corners, as the loader will hold them, enclose no area: the engine could give them no
+// normal, so the generator must not make any.
+int FlatFaces(const Model& model) {
+  int flat = 0;
+  for (const Face& f : model.faces) {
+    Vec3 p[3];
+    const int corners[3] = {f.a, f.b, f.c};
+    for (int i = 0; i < 3; ++i) {
+      const Vec3& v = model.vertices[corners[i]];
+      p[i] = {static_cast<double>(LocalFixed(FileCoordinate(v.x))), static_cast<double>(LocalFixed(FileCoordinate(v.y))),
+              static_cast<double>(LocalFixed(FileCoordinate(v.z)))};
+    }
+    Vec3 n = Cross(p[1] - p[0], p[2] - p[0]);
+    if (Dot(n, n) == 0) ++flat;
+  }
+  return flat;
+}
+
 void PrintStats(const Model& model) {
-  std::printf("vertices %zu faces %zu\n", model.vertices.size(), model.faces.size());
+  std::printf("vertices %zu faces %zu (flat faces: %d)\n", model.vertices.size(), model.faces.size(), FlatFaces(model));
   for (const Part& p : model.parts) std::printf("  %-18s %4d faces, volume %.0f\n", p.name, p.faceCount, p.volume);
   double minSx = 1e9, maxSx = -1e9, minSy = 1e9, maxSy = -1e9, minCam = 1e9, maxCam = -1e9;
   for (int32_t angle = 0; angle <= 262144; angle += 1024) {
@@ -740,23 +787,24 @@ void PrintStats(const Model& model) {
       }
     }
   }
-  std::printf("over a whole turn: screen x %.1f..%.1f, y %.1f..%.1f; camera coordinates %.1f..%.1f\n", minSx, maxSx,
+  std::printf("over a whole turn: image x %.1f..%.1f, y %.1f..%.1f; camera coordinates %.1f..%.1f\n", minSx, maxSx,
               minSy, maxSy, minCam, maxCam);
   std::vector<Placed> start = PlaceModel(model, 0);
   auto show = [&](const char* what, Vec3 at) {
     size_t best = 0;
     for (size_t i = 0; i < model.vertices.size(); ++i) {
-      Vec3 d = model.vertices[i] - at;
-      Vec3 e = model.vertices[best] - at;
+      Vec3 d = model.vertices[i] - PlaceDesign(at);
+      Vec3 e = model.vertices[best] - PlaceDesign(at);
       if (Dot(d, d) < Dot(e, e)) best = i;
     }
-    std::printf("  %-10s model (%.0f, %.0f, %.0f) -> screen (%.1f, %.1f)\n", what, model.vertices[best].x,
+    std::printf("  %-10s model (%.0f, %.0f, %.0f) -> image (%.1f, %.1f)\n", what, model.vertices[best].x,
                 model.vertices[best].y, model.vertices[best].z, start[best].screenX, start[best].screenY);
   };
   std::printf("at angle 0:\n");
   show("horn tip", {216, -86, kGround + 322});
   show("hoof", {86, -36, kGround});
   show("muzzle", {264, 0, kGround + 122});
+  show("nose ring", kNoseRingCentre - Vec3{0, 0, kNoseRingRadius});
   show("tail tuft", {-197, 0, kGround + 74});
 }
 
@@ -767,16 +815,19 @@ int main(int argc, char** argv) {
   std::string preview;
   int angleUnits = -1;
   bool stats = false;
+  Screen screen{240, 320};  // the portrait display: rows of 240 pixels
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--preview" && i + 1 < argc) {
       preview = argv[++i];
     } else if (arg == "--angle" && i + 1 < argc) {
       angleUnits = std::atoi(argv[++i]);
+    } else if (arg == "--landscape") {
+      screen = Screen{320, 240};
     } else if (arg == "--stats") {
       stats = true;
     } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "usage: make_assets [--preview out.ppm [--angle units]] [--stats] [folder]\n");
+      std::fprintf(stderr, "usage: make_assets [--preview out.ppm [--angle units] [--landscape]] [--stats] [folder]\n");
       return 2;
     } else {
       folder = arg;
@@ -785,8 +836,8 @@ int main(int argc, char** argv) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
 
   Model model = BuildBull();
-  if (model.vertices.size() > 65535 || model.faces.size() > 13000) {
-    std::fprintf(stderr, "make_assets: the model is too large for the format or the renderer\n");
+  if (model.vertices.size() > 65535 || model.faces.size() > 13000 || FlatFaces(model) != 0) {
+    std::fprintf(stderr, "make_assets: the model is too large for the format or the renderer, or has flat faces\n");
     return 1;
   }
   std::vector<uint16_t> texture = MakeTexture(model);
@@ -804,9 +855,9 @@ int main(int argc, char** argv) {
     }
     for (int a : angles) {
       frames.emplace_back();
-      RenderPreview(model, texture, a * 1024, &frames.back());
+      RenderPreview(model, texture, a * 1024, screen, &frames.back());
     }
-    if (!WritePpm(preview, frames, angles.size() == 1 ? 1 : 4)) {
+    if (!WritePpm(preview, frames, screen, angles.size() == 1 ? 1 : 4)) {
       std::fprintf(stderr, "make_assets: cannot write %s\n", preview.c_str());
       return 1;
     }
