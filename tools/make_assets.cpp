@@ -566,7 +566,7 @@ Texel HideColour(double x, double z, int u, int v) {
   if (x >= kMuzzleX) {
     // The muzzle: dark grey-pink skin, nostrils black along its front.
     if (x >= 258 && z > kGround + 118 && z < kGround + 138) return {1, 1, 1};
-    return {6, 5, 4 + (speckle > 0 ? 1 : 0)};
+    return {9, 9, 5 + (speckle > 0 ? 1 : 0)};
   }
   if (z >= kHornRegionZ && x >= kHornRegionX0 && x <= kHornRegionX1) {
     // Horns: ivory, darkening to the tips.
@@ -577,7 +577,7 @@ Texel HideColour(double x, double z, int u, int v) {
   if (z < kHoofTop) return {2, 2, 1};                                  // hooves
   if (x < kTailTuftX + 14 && z < kTailTuftTopZ) return {1, 1, 0};     // tail tuft
   if (z > kGround + 80 && BlackPatch(x, z)) return {1, 1 + (speckle > 0 ? 1 : 0), 0};
-  return {7, 14 + std::max(speckle, 0), 7};
+  return {8, 14 + std::max(speckle, 0), 6};
 }
 
 std::vector<uint16_t> MakeTexture(const Model& model) {
