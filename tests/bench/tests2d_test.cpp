@@ -1,5 +1,5 @@
-// The timed 2D tests: their frame schedules (exact arguments, and golden hashes of every frame they
-// draw), the score texts, the Real Float loop, and the summary's 118 frames.
+// The timed 2D tests' pieces: their frame schedules' exact arguments, the score texts, the Real Float
+// loop, and the summary's 118 frames (whole runs of the tests: runs_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,28 +47,6 @@ TEST(Schedules, RunsStartAndEndWhereTheTablesSay) {
       {kFloatSchedule.data(), 0, {0, 0, 0}},          {kFloatSchedule.data(), 9, {0, 0, 9}},
   };
   for (const Case& c : cases) EXPECT_TRUE(c.schedule[c.index] == c.expected) << "frame index " << c.index;
-}
-
-// Every frame of a schedule, drawn by its generator, as hashes of the whole screen.
-template <size_t N, typename Draw>
-std::vector<uint64_t> ScheduleHashes(const std::array<PatternFrame, N>& schedule, Draw draw) {
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
-  std::vector<uint64_t> hashes;
-  for (const PatternFrame& f : schedule) {
-    draw(f.originX, f.originY, f.shift);
-    hashes.push_back(HashRows(handheld::ScreenForTests()));
-  }
-  return hashes;
-}
-
-TEST(Schedules, DisplayFramesMatchTheGoldenHashes) {
-  ExpectGoldenHashes("display_frames", ScheduleHashes(kDisplaySchedule, DrawXorPattern));
-}
-TEST(Schedules, IntegerFramesMatchTheGoldenHashes) {
-  ExpectGoldenHashes("integer_frames", ScheduleHashes(kIntegerSchedule, DrawSquaresPattern));
-}
-TEST(Schedules, FloatFramesMatchTheGoldenHashes) {
-  ExpectGoldenHashes("float_frames", ScheduleHashes(kFloatSchedule, DrawFloatPattern));
 }
 
 TEST(StoreRate, FormatsScoresAndTheZeroTickBound) {
