@@ -42,20 +42,19 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Sine by argument reduction to [-pi/4, pi/4] and a Taylor series; accurate to about 1e-16 and,
+// Cosine by argument reduction to [-pi/4, pi/4] and Taylor series; accurate to about 1e-16 and,
 // unlike a library call, identical on every platform.
-double SeriesSin(double x);
 double SeriesCos(double x) {
   double k = std::floor(x / (kPi / 2) + 0.5);
   double r = x - k * (kPi / 2);
   int quadrant = static_cast<int>(k - 4.0 * std::floor(k / 4.0));
   double r2 = r * r;
-  double s = r, c = 1.0, term_s = r, term_c = 1.0;
+  double s = r, c = 1.0, sineTerm = r, cosineTerm = 1.0;
   for (int n = 1; n < 12; ++n) {
-    term_s *= -r2 / ((2 * n) * (2 * n + 1));
-    term_c *= -r2 / ((2 * n - 1) * (2 * n));
-    s += term_s;
-    c += term_c;
+    sineTerm *= -r2 / ((2 * n) * (2 * n + 1));
+    cosineTerm *= -r2 / ((2 * n - 1) * (2 * n));
+    s += sineTerm;
+    c += cosineTerm;
   }
   switch (quadrant) {
     case 0: return c;
@@ -231,14 +230,15 @@ void AddEllipsoid(Model* model, const char* name, Vec3 centre, Vec3 axis, double
 }
 
 // ---------------------------------------------------------------------------------------------
-// The bull. Model +x is the head's end, +z is up, the hooves stand on z = kGround.
+// The bull, as designed (before PlaceDesign): model +x is the head's end, +z is up, the hooves stand on
+// z = kGround. The texture regions below are in the same design coordinates.
 
 constexpr double kGround = 30.0;
 constexpr double kHornRegionX0 = 166.0;  // the horns lie between these x, above kHornRegionZ
 constexpr double kHornRegionX1 = 236.0;
 constexpr double kHornRegionZ = 284.0;
 constexpr double kHoofTop = kGround + 14.0;
-constexpr double kMuzzleX = 246.0;       // the dark muzzle begins here
+constexpr double kMuzzleX = 246.0;       // the bare skin of the muzzle begins here
 constexpr double kEyeX = 206.0, kEyeZ = 250.0, kEyeRadius = 6.0;
 constexpr double kTailTuftX = -190.0, kTailTuftTopZ = 150.0;
 constexpr Vec3 kNoseRingCentre = {259.0, 0.0, 166.0};
@@ -564,7 +564,7 @@ Texel HideColour(double x, double z, int u, int v) {
   if (std::fabs(ringDistance - kNoseRingRadius) < kNoseRingThickness + 1.5 && z < kNoseRingCentre.z - 2.0)
     return {13, 11, 2};
   if (x >= kMuzzleX) {
-    // The muzzle: dark grey-pink skin, nostrils black along its front.
+    // The muzzle: dusty pink skin, nostrils black along its front.
     if (x >= 258 && z > kGround + 118 && z < kGround + 138) return {1, 1, 1};
     return {9, 9, 5 + (speckle > 0 ? 1 : 0)};
   }
