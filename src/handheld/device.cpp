@@ -107,6 +107,10 @@ bool Idle() {
   return shared.waiting && shared.idleTop && shared.inbox.empty() && shared.captures.empty();
 }
 
+// Queued input can go in now: the queue is empty and nothing waits for the main window.
+// Called with the mutex held, on the handheld's thread.
+bool InputDeliverable() { return !shared.inbox.empty() && held.empty() && QueueEmpty(); }
+
 // The thread-less device pumps on the caller's thread.
 void PumpAvailable() {
   MSG msg{};
@@ -138,17 +142,23 @@ void FrameFinished() {
 }
 
 void DrainInbox() {
-  while (!held.empty() && DeliverInput(held.front().kind, held.front().a, held.front().b)) held.pop_front();
-  std::deque<Item> items;
-  {
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    items.swap(shared.inbox);
-  }
   ServeCaptures();
-  for (const Item& item : items) {
+  while (QueueEmpty()) {
+    Item item{};
+    if (!held.empty()) {
+      if (!DeliverInput(held.front().kind, held.front().a, held.front().b)) return;
+      held.pop_front();
+      continue;
+    }
+    {
+      std::lock_guard<std::mutex> lock(shared.mutex);
+      if (shared.inbox.empty()) return;
+      item = shared.inbox.front();
+      shared.inbox.pop_front();
+    }
     if (item.kind == kInputRaise) {
       if (seam.raise != nullptr) seam.raise(seam.context);
-    } else if (!held.empty() || !DeliverInput(item.kind, item.a, item.b)) {
+    } else if (!DeliverInput(item.kind, item.a, item.b)) {
       held.push_back(item);
     }
   }
@@ -160,7 +170,7 @@ bool WaitForWork(uint64_t nextDueNs, bool idleTop) {
   if (threadless) {
     {
       std::lock_guard<std::mutex> lock(shared.mutex);
-      if (!shared.inbox.empty() || !shared.captures.empty()) return true;
+      if (InputDeliverable() || !shared.captures.empty()) return true;
     }
     if (nextDueNs == kNever) return false;
     const uint64_t now = NowNs();
@@ -176,7 +186,7 @@ bool WaitForWork(uint64_t nextDueNs, bool idleTop) {
   shared.idleTop = idleTop;
   shared.changed.notify_all();
   for (;;) {
-    if (!shared.inbox.empty() || !shared.captures.empty() || frameRequested) break;
+    if (InputDeliverable() || !shared.captures.empty() || frameRequested) break;
     const uint64_t now = NowNs();
     if (CurrentClockKind() == ClockKind::Virtual) {
       if (shared.advancing > 0 && nextDueNs != kNever) {

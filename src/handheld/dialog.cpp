@@ -20,7 +20,6 @@ namespace {
 constexpr int kCaptionHeight = 22;
 const uint16_t kCaptionText = Rgb(0, 30, 104);
 const uint16_t kCaptionLine = Rgb(24, 72, 172);
-const uint16_t kButtonFace = Rgb(214, 211, 206);
 
 int DluX(int units) { return units * 5 / 3; }
 int DluY(int units) { return units * 13 / 8; }
@@ -52,13 +51,6 @@ RECT ControlRect(HWND window, const DialogControlResource& control) {
               top + DluY(control.y + control.height)};
 }
 
-void DrawButton(const Clip& clip, const RECT& r, std::u16string_view text, FontWeight weight) {
-  FillRect(clip, r, kButtonFace);
-  FrameRect(clip, r, kBlack);
-  RECT textRect = r;
-  DrawTextBox(clip, &textRect, text, kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix, kBlack, weight);
-}
-
 void DrawControl(HWND window, const Clip& clip, const DialogControlResource& control) {
   RECT r = ControlRect(window, control);
   switch (control.kind) {
@@ -77,29 +69,25 @@ void DrawControl(HWND window, const Clip& clip, const DialogControlResource& con
       return;
     }
     case ControlKind::Button:
-      DrawButton(clip, r, control.text ? control.text : u"", FontWeight::Regular);
+      DrawPushButton(clip, r, control.text ? control.text : u"", FontWeight::Regular);
       return;
   }
 }
 
-void PaintDialog(HWND window) {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
-  if (dc == nullptr) return;
+void PaintDialog(HWND window, const Clip& clip) {
   const DialogData& data = DataOf(window);
   const RECT& r = window->rect;
-  FillRect(dc->clip, r, kWhite);
+  FillRect(clip, r, kWhite);
   if (HasCaption(data)) {
     const int textTop = r.top + (kCaptionHeight - LineHeight(FontWeight::Bold)) / 2;
-    Clip captionClip = dc->clip;
+    Clip captionClip = clip;
     captionClip.bounds = Intersect(captionClip.bounds, RECT{r.left, r.top, r.right - 38, r.top + kCaptionHeight});
     DrawTextLine(captionClip, r.left + 6, textTop, window->title, kCaptionText, FontWeight::Bold);
-    HorizontalLine(dc->clip, r.left, r.right, r.top + kCaptionHeight - 1, kCaptionLine);
-    if (data.okButton) DrawButton(dc->clip, Offset(OkButtonRect(window), r.left, r.top), u"OK", FontWeight::Bold);
+    HorizontalLine(clip, r.left, r.right, r.top + kCaptionHeight - 1, kCaptionLine);
+    if (data.okButton) DrawPushButton(clip, Offset(OkButtonRect(window), r.left, r.top), u"OK", FontWeight::Bold);
   }
-  for (size_t i = 0; i < data.dialog->controlCount; ++i) DrawControl(window, dc->clip, data.dialog->controls[i]);
-  if (!HasCaption(data)) FrameRect(dc->clip, r, kBlack);
-  EndPaint(window, &paint);
+  for (size_t i = 0; i < data.dialog->controlCount; ++i) DrawControl(window, clip, data.dialog->controls[i]);
+  if (!HasCaption(data)) FrameRect(clip, r, kBlack);
 }
 
 void PressOk(HWND window) {
@@ -111,7 +99,7 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DialogData& data = DataOf(window);
   switch (message) {
     case WM_PAINT:
-      PaintDialog(window);
+      PaintSystemWindow(window, PaintDialog);
       return 0;
     case WM_LBUTTONUP: {
       const int x = PointX(lParam);

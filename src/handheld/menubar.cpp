@@ -26,21 +26,17 @@ void DrawKeyboardGlyph(const Clip& clip, int left, int top) {
   }
 }
 
-void PaintMenuBar(HWND window) {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
-  if (dc == nullptr) return;
+void PaintMenuBar(HWND window, const Clip& clip) {
   const MenuBarData& data = DataOf(window);
   const RECT& r = window->rect;
-  FillRect(dc->clip, r, kBarFace);
-  HorizontalLine(dc->clip, r.left, r.right, r.top, kBarShadow);
-  HorizontalLine(dc->clip, r.left, r.right, r.top + 1, kWhite);
+  FillRect(clip, r, kBarFace);
+  HorizontalLine(clip, r.left, r.right, r.top, kBarShadow);
+  HorizontalLine(clip, r.left, r.right, r.top + 1, kWhite);
   const RECT button = Offset(data.button, r.left, r.top);
-  if (data.pressed) FillRect(dc->clip, button, kPressedFace);
+  if (data.pressed) FillRect(clip, button, kPressedFace);
   const int textTop = button.top + (button.bottom - button.top - LineHeight()) / 2;
-  DrawTextLine(dc->clip, button.left + 6, textTop, data.text, data.pressed ? kWhite : kBlack);
-  DrawKeyboardGlyph(dc->clip, r.right - 26, r.top + 7);
-  EndPaint(window, &paint);
+  DrawTextLine(clip, button.left + 6, textTop, data.text, data.pressed ? kWhite : kBlack);
+  DrawKeyboardGlyph(clip, r.right - 26, r.top + 7);
 }
 
 }  // namespace
@@ -48,7 +44,7 @@ void PaintMenuBar(HWND window) {
 LRESULT MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      PaintMenuBar(window);
+      PaintSystemWindow(window, PaintMenuBar);
       return 0;
     case WM_LBUTTONUP:
       if (Contains(DataOf(window).button, PointX(lParam), PointY(lParam))) RunMenuBarPopup(window, false);

@@ -23,8 +23,6 @@ constexpr int kButtonHeight = 24;
 
 const uint16_t kCaptionTop = Rgb(24, 72, 172);
 const uint16_t kCaptionBottom = Rgb(0, 30, 104);
-const uint16_t kButtonFace = Rgb(214, 211, 206);
-const uint16_t kButtonShadow = Rgb(128, 128, 128);
 
 struct BoxButton {
   int result;
@@ -43,32 +41,20 @@ struct BoxData {
 
 BoxData& DataOf(HWND window) { return *static_cast<BoxData*>(window->data.get()); }
 
-void PaintBox(HWND window) {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
-  if (dc == nullptr) return;
+void PaintBox(HWND window, const Clip& clip) {
   const BoxData& data = DataOf(window);
   const RECT& r = window->rect;
-  FillRect(dc->clip, r, kWhite);
-  FillGradient(dc->clip, RECT{r.left, r.top, r.right, r.top + kCaptionHeight}, kCaptionTop, kCaptionBottom);
-  FrameRect(dc->clip, r, kBlack);
-  DrawTextLine(dc->clip, r.left + 8, r.top + (kCaptionHeight - LineHeight(FontWeight::Bold)) / 2, data.caption,
+  FillRect(clip, r, kWhite);
+  FillGradient(clip, RECT{r.left, r.top, r.right, r.top + kCaptionHeight}, kCaptionTop, kCaptionBottom);
+  FrameRect(clip, r, kBlack);
+  DrawTextLine(clip, r.left + 8, r.top + (kCaptionHeight - LineHeight(FontWeight::Bold)) / 2, data.caption,
                kWhite, FontWeight::Bold);
   int y = r.top + kCaptionHeight + kMargin;
   for (const auto& line : data.lines) {
-    DrawTextLine(dc->clip, r.left + kMargin, y, line, kBlack);
+    DrawTextLine(clip, r.left + kMargin, y, line, kBlack);
     y += LineHeight();
   }
-  for (const BoxButton& button : data.buttons) {
-    const RECT b = Offset(button.rect, r.left, r.top);
-    FillRect(dc->clip, b, kButtonFace);
-    HorizontalLine(dc->clip, b.left, b.right, b.top + 1, kWhite);
-    HorizontalLine(dc->clip, b.left, b.right, b.bottom - 2, kButtonShadow);
-    FrameRect(dc->clip, b, kBlack);
-    RECT textRect = b;
-    DrawTextBox(dc->clip, &textRect, button.text, kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix, kBlack);
-  }
-  EndPaint(window, &paint);
+  for (const BoxButton& button : data.buttons) DrawPushButton(clip, Offset(button.rect, r.left, r.top), button.text);
 }
 
 void Answer(HWND window, int result) {
@@ -79,7 +65,7 @@ void Answer(HWND window, int result) {
 LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      PaintBox(window);
+      PaintSystemWindow(window, PaintBox);
       return 0;
     case WM_LBUTTONUP:
       for (const BoxButton& button : DataOf(window).buttons) {

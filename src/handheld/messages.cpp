@@ -99,6 +99,7 @@ void KillTimersFor(HWND window) {
 }
 
 bool TimersRunning() { return !state.timers.empty(); }
+bool QueueEmpty() { return state.queue.empty(); }
 bool CtrlHeldForCurrentMessage() { return state.ctrlHeld; }
 int ModalDepth() { return modalDepth; }
 

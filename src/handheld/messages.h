@@ -24,6 +24,7 @@ bool PostWithCtrl(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool 
 void DropMessagesFor(HWND window);
 void KillTimersFor(HWND window);
 bool TimersRunning();
+bool QueueEmpty();
 // The earliest timer deadline in device nanoseconds; UINT64_MAX when no timer runs.
 uint64_t NextTimerDueNs();
 // Ctrl was held for the key message last taken from the queue.

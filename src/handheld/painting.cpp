@@ -60,6 +60,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND window, const PAINTSTRUCT* /*paint*/) { return IsWindowAlive(window) ? TRUE : FALSE; }
 
+void handheld::PaintSystemWindow(HWND window, void (*draw)(HWND window, const Clip& clip)) {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  if (dc == nullptr) return;
+  draw(window, dc->clip);
+  EndPaint(window, &paint);
+}
+
 int DrawText(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format) {
   if (dc == nullptr || text == nullptr || rect == nullptr || !IsWindowAlive(dc->window)) return 0;
   std::u16string_view view = count < 0 ? std::u16string_view(text) : std::u16string_view(text, static_cast<size_t>(count));

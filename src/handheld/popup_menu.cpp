@@ -72,33 +72,29 @@ void Choose(HWND window, int index) {
   data.done = true;
 }
 
-void PaintPopup(HWND window) {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
-  if (dc == nullptr) return;
+void PaintPopup(HWND window, const Clip& clip) {
   const PopupData& data = DataOf(window);
   const RECT& r = window->rect;
-  FillRect(dc->clip, r, kWhite);
-  FrameRect(dc->clip, r, kBlack);
+  FillRect(clip, r, kWhite);
+  FrameRect(clip, r, kBlack);
   for (size_t i = 0; i < data.items.size(); ++i) {
     const PopupItem& item = data.items[i];
     const RECT area = Offset(item.rect, r.left, r.top);
     if (item.id == 0) {
-      HorizontalLine(dc->clip, area.left + 2, area.right - 2, area.top + kSeparatorHeight / 2, kSeparator);
+      HorizontalLine(clip, area.left + 2, area.right - 2, area.top + kSeparatorHeight / 2, kSeparator);
       continue;
     }
     const bool selected = static_cast<int>(i) == data.selected;
-    if (selected) FillRect(dc->clip, area, kHighlight);
+    if (selected) FillRect(clip, area, kHighlight);
     const int textTop = area.top + (kItemHeight - LineHeight()) / 2;
-    DrawTextLine(dc->clip, area.left + kTextIndent, textTop, item.text, selected ? kWhite : kBlack);
+    DrawTextLine(clip, area.left + kTextIndent, textTop, item.text, selected ? kWhite : kBlack);
   }
-  EndPaint(window, &paint);
 }
 
 LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      PaintPopup(window);
+      PaintSystemWindow(window, PaintPopup);
       return 0;
     case WM_LBUTTONDOWN:
       Select(window, ItemAt(DataOf(window), PointX(lParam), PointY(lParam)));

@@ -12,7 +12,9 @@ bool Threadless();
 
 // GXEndDraw: hands the frame to the front end (requested frame, frame dump) and serves captures.
 void FrameFinished();
-// Applies the input that other threads queued, in order.
+// Applies the input that other threads queued, in order, one event at a time: the next event is
+// delivered only when the messages of the one before have been taken from the queue, so that it
+// meets the windows that event opened (a tap on the menu, then a tap on its item).
 void DrainInbox();
 // Called by the pump when it has nothing to deliver. nextDueNs: the earliest timer deadline
 // (UINT64_MAX when none); idleTop: the top-level loop waits with nothing pending and no timer.

@@ -222,4 +222,13 @@ int DrawTextBox(const Clip& clip, RECT* rect, std::u16string_view text, UINT for
   return height;
 }
 
+void DrawPushButton(const Clip& clip, const RECT& rect, std::u16string_view text, FontWeight weight) {
+  FillRect(clip, rect, Rgb(214, 211, 206));
+  HorizontalLine(clip, rect.left, rect.right, rect.top + 1, kWhite);
+  HorizontalLine(clip, rect.left, rect.right, rect.bottom - 2, Rgb(128, 128, 128));
+  FrameRect(clip, rect, kBlack);
+  RECT textRect = rect;
+  DrawTextBox(clip, &textRect, text, kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix, kBlack, weight);
+}
+
 }  // namespace handheld

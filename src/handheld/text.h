@@ -37,4 +37,8 @@ constexpr UINT kDtCenter = 0x01, kDtRight = 0x02, kDtVCenter = 0x04, kDtBottom =
 int DrawTextBox(const Clip& clip, RECT* rect, std::u16string_view text, UINT format, uint16_t color,
                 FontWeight weight = FontWeight::Regular);
 
+// A push button: grey face with a light top and a dark bottom edge, black frame, centred text.
+void DrawPushButton(const Clip& clip, const RECT& rect, std::u16string_view text,
+                    FontWeight weight = FontWeight::Regular);
+
 }  // namespace handheld

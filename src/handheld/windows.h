@@ -91,6 +91,9 @@ void ShowWindowNow(HWND window, bool show);
 // the null brush.
 bool BrushColor(HBRUSH brush, uint16_t* color);
 
+// Paints one of the window system's own windows: BeginPaint, draw(window, clip), EndPaint.
+void PaintSystemWindow(HWND window, void (*draw)(HWND window, const Clip& clip));
+
 // A handle that stands for the first copy's main window, in a second copy of the program.
 HWND RemoteWindow();
 

@@ -1,0 +1,132 @@
+// The display profiles: what GAPI reports, where a pixel written through the pitches lands on the
+// screen, the pixel formats, the null frame buffer hook and the frames handed to the front end.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "handheld/device.h"
+#include "handheld/keys.h"
+#include "platform/gapi.h"
+
+namespace {
+
+using handheld::ClockKind;
+
+struct ProfileCase {
+  const char* name;
+  int32_t xPitch;
+  int32_t yPitch;
+  uint32_t flags;
+  ptrdiff_t originWord;  // pixel (0, 0) counted from the buffer's first word
+};
+
+const ProfileCase kProfiles[] = {
+    {"portrait565", 2, 480, kfDirect565, 0},
+    {"rotated565", -640, 2, kfDirect565, 239 * 320},
+    {"portrait555", 2, 480, kfDirect555, 0},
+    {"inverted565", 2, -480, kfDirect565, 319 * 240},
+};
+
+uint16_t* At(uint16_t* base, int x, int y) {
+  return base + y * (DisplayInfo.yPitch >> 1) + x * (DisplayInfo.xPitch >> 1);
+}
+
+TEST(Display, ProfilesReportTheirLayoutAndPlacePixelsInScreenOrder) {
+  for (const ProfileCase& c : kProfiles) {
+    SCOPED_TRACE(c.name);
+    handheld::ResetDeviceForTests(c.name, ClockKind::Virtual);
+    EXPECT_EQ(DisplayInfo.width, 240u);
+    EXPECT_EQ(DisplayInfo.height, 320u);
+    EXPECT_EQ(DisplayInfo.xPitch, c.xPitch);
+    EXPECT_EQ(DisplayInfo.yPitch, c.yPitch);
+    EXPECT_EQ(DisplayInfo.bitsPerPixel, 16);
+    EXPECT_EQ(DisplayInfo.formatFlags, c.flags);
+    EXPECT_STREQ(handheld::ActiveProfile().name, c.name);
+
+    auto* base = static_cast<uint16_t*>(GXBeginDraw());
+    ASSERT_NE(base, nullptr);
+    // Every pixel gets a value made from its position; the address walk itself stays in the buffer
+    // (the sanitizer build would catch a stray word).
+    for (int y = 0; y < 320; ++y) {
+      for (int x = 0; x < 240; ++x) *At(base, x, y) = static_cast<uint16_t>((x * 7 + y * 13) & 0x7FFF);
+    }
+    GXEndDraw();
+    const handheld::Screen screen = handheld::ScreenForTests();
+    ASSERT_EQ(screen.size(), 240u * 320u);
+    for (int y = 0; y < 320; y += 7) {
+      for (int x = 0; x < 240; x += 5) {
+        const uint16_t raw = static_cast<uint16_t>((x * 7 + y * 13) & 0x7FFF);
+        uint16_t expected = raw;
+        if (c.flags == kfDirect555) {
+          const uint16_t g5 = (raw >> 5) & 0x1F;
+          expected = static_cast<uint16_t>(((raw & 0x7C00) << 1) | (((g5 << 1) | (g5 >> 4)) << 5) | (raw & 0x1F));
+        }
+        ASSERT_EQ(screen[static_cast<size_t>(y) * 240 + x], expected) << "pixel " << x << "," << y;
+      }
+    }
+    // Pixel (0, 0)'s place in memory: the same buffer start for every profile.
+    handheld::ResetDeviceForTests(c.name, ClockKind::Virtual);
+    auto* first = static_cast<uint16_t*>(GXBeginDraw());
+    const uint16_t* lowest = first;
+    for (int y : {0, 319}) {
+      for (int x : {0, 239}) lowest = std::min<const uint16_t*>(lowest, At(first, x, y));
+    }
+    EXPECT_EQ(first - lowest, c.originWord);
+  }
+}
+
+TEST(Display, WhiteIsWhiteInEveryFormat) {
+  for (const char* name : {"portrait565", "portrait555"}) {
+    handheld::ResetDeviceForTests(name, ClockKind::Virtual);
+    // Below the task bar the fresh screen is white, read back as RGB565 white.
+    EXPECT_EQ(handheld::ScreenForTests()[200 * 240 + 100], 0xFFFF) << name;
+  }
+}
+
+TEST(Display, BeginDrawCanBeMadeToFail) {
+  handheld::ResetDeviceForTests();
+  handheld::SetBeginDrawFailsForTests(true);
+  EXPECT_EQ(GXBeginDraw(), nullptr);
+  handheld::SetBeginDrawFailsForTests(false);
+  EXPECT_NE(GXBeginDraw(), nullptr);
+  GXEndDraw();
+}
+
+TEST(Display, EndDrawHandsFramesToTheFrontEnd) {
+  handheld::ResetDeviceForTests();
+  struct Counts {
+    int drawn = 0;
+    int presented = 0;
+    uint16_t firstPixel = 0;
+  } counts;
+  handheld::FrontEndSeam seam;
+  seam.context = &counts;
+  seam.frameDrawn = [](void* c, const handheld::Screen& s) {
+    static_cast<Counts*>(c)->drawn++;
+    static_cast<Counts*>(c)->firstPixel = s[0];
+  };
+  seam.present = [](void* c, const handheld::Screen&) { static_cast<Counts*>(c)->presented++; };
+  handheld::SetSeamForTests(seam);
+  for (int i = 0; i < 3; ++i) {
+    auto* p = static_cast<uint16_t*>(GXBeginDraw());
+    p[0] = static_cast<uint16_t>(0x1234 + i);
+    GXEndDraw();
+    if (i == 0) handheld::RequestFrame();
+  }
+  EXPECT_EQ(counts.drawn, 3);
+  EXPECT_EQ(counts.presented, 1);  // only the frame asked for
+  EXPECT_EQ(counts.firstPixel, 0x1236);
+}
+
+TEST(Keys, EightDistinctCodesAndNoneIsALetter) {
+  handheld::ResetDeviceForTests();
+  const int16_t codes[] = {KeyMap.upKey, KeyMap.downKey, KeyMap.leftKey, KeyMap.rightKey,
+                           KeyMap.aKey,  KeyMap.bKey,    KeyMap.cKey,    KeyMap.startKey};
+  EXPECT_EQ(std::set<int16_t>(std::begin(codes), std::end(codes)).size(), 8u);
+  for (int16_t code : {KeyMap.aKey, KeyMap.bKey, KeyMap.cKey, KeyMap.startKey}) {
+    EXPECT_FALSE(code >= 'A' && code <= 'Z') << code;
+  }
+  EXPECT_EQ(handheld::KeyCode(handheld::Key::Start), KeyMap.startKey);
+}
+
+}  // namespace
