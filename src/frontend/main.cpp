@@ -29,9 +29,9 @@ int RunProgram() { return RunApplication(AppInstance(), SW_SHOW); }
 
 void ListDevices() {
   for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles()) {
-    std::printf("%-12s  xPitch %4d  yPitch %4d  %s  %s%s\n", profile.name, profile.xPitch, profile.yPitch,
+    std::printf("%-12s  xPitch %4d  yPitch %4d  %s  %s\n", profile.name, profile.xPitch, profile.yPitch,
                 profile.formatFlags & 0x80 ? "5-6-5" : profile.formatFlags & 0x40 ? "5-5-5" : "?????",
-                profile.description, std::string(profile.name) == "portrait565" ? " (default)" : "");
+                profile.description);
   }
 }
 
@@ -80,10 +80,6 @@ int main(int argc, char** argv) {
 
   std::string root = handheld::FindDeviceRoot(options.deviceRoot, argc > 0 ? argv[0] : "quorvane");
   if (options.command == batch::Command::MeshInfo) return MeshInfo(options, root);
-  if (root.empty()) {
-    std::fprintf(stderr, "quorvane: no device root found (give --device-root DIR or set QUORVANE_DEVICE_ROOT)\n");
-    return 1;
-  }
   switch (options.command) {
     case batch::Command::Bench: return batch::RunBench(options, root, RunProgram);
     case batch::Command::Script: return batch::RunScript(options, root, RunProgram);
@@ -96,6 +92,7 @@ int main(int argc, char** argv) {
     options.command = batch::Command::Bench;
     return batch::RunBench(options, root, RunProgram);
   }
+  if (!batch::HaveDeviceRoot(root)) return 1;
   frontend::WindowOptions window;
   window.scale = options.scale;
   window.fullscreen = options.fullscreen;

@@ -17,7 +17,7 @@ TEST(Stats, ScoreNumberReadsTheLeadingDecimal) {
     std::optional<double> number;
   };
   const Case cases[] = {{"123.45 fps", 123.45},       {"0.500 fps", 0.5},  {"12.00 fps Flickers", 12.0},
-                        {"7.10 fps No Flick", 7.1},    {"400.0", 400.0},    {"N/A yet", std::nullopt},
+                        {"7.10 fps No Flick", 7.1},    {"400.0", 400.0}, {">251000.0 fps", 251000.0},    {"N/A yet", std::nullopt},
                         {"", std::nullopt},            {"inf fps", std::nullopt}, {"nan", std::nullopt},
                         {"fps 12", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ScoreNumber(c.text), c.number) << c.text;

@@ -123,6 +123,12 @@ bool Emit(const std::string& target, const std::string& text, std::string* error
 
 }  // namespace
 
+bool HaveDeviceRoot(const std::string& deviceRoot) {
+  if (!deviceRoot.empty()) return true;
+  std::fprintf(stderr, "quorvane: no device root found (give --device-root DIR or set QUORVANE_DEVICE_ROOT)\n");
+  return false;
+}
+
 handheld::DeviceOptions BatchDeviceOptions(const Options& options, const std::string& deviceRoot) {
   handheld::DeviceOptions device;
   device.deviceRoot = deviceRoot;
@@ -157,6 +163,7 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
       return 1;
     }
   }
+  if (!HaveDeviceRoot(deviceRoot)) return 1;
   Session session;
   session.answerYes = options.flickerYes;
   session.dumpDir = options.dumpFrames;

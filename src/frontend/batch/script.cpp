@@ -168,6 +168,7 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     return 2;
   }
 
+  if (!HaveDeviceRoot(deviceRoot)) return 1;
   Session session;
   session.dumpDir = options.dumpFrames;
   session.dumpFormat = options.dumpFormat;

@@ -11,6 +11,7 @@ namespace batch {
 std::optional<double> ScoreNumber(const std::string& text) {
   size_t at = 0;
   while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  if (at < text.size() && (text[at] == '>' || text[at] == '<')) ++at;
   if (at == text.size()) return std::nullopt;
   char first = text[at];
   if (!std::isdigit(static_cast<unsigned char>(first)) && first != '-' && first != '+' && first != '.')

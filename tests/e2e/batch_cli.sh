@@ -1,0 +1,42 @@
+# The command line's errors: one clear line and exit 2 for bad usage, exit 1 for an unwritable output;
+# the informational options exit 0.
+source "$(dirname "$0")/batch_common.bash" "$@"
+
+bad_usage() {
+  expect_status 2 "$QUORVANE" "$@"
+  [ "$(wc -l <"$WORK/err")" = 1 ] || fail "not one line on stderr for: $* -> $(cat "$WORK/err")"
+  [ ! -s "$WORK/out" ] || fail "stdout not empty for: $*"
+}
+bad_usage --bogus
+bad_usage bench --runs 0
+bad_usage bench --runs x
+bad_usage bench sprites
+bad_usage bench --device nothing
+bad_usage bench --scale 3
+bad_usage script
+bad_usage script "$WORK/no-such-script.txt"
+bad_usage bench --baseline "$WORK/no-such.json"
+printf 'idle\nmenu 40006\nfly away\n' >"$WORK/bad.txt"
+bad_usage script --device-root "$ROOT" "$WORK/bad.txt"
+grep -q 'line 3' "$WORK/err" || fail "the bad script line is not named: $(cat "$WORK/err")"
+
+expect_status 1 "$QUORVANE" bench --device-root "$ROOT" --json "$WORK/missing/r.json" summary
+grep -q 'cannot write' "$WORK/err" || fail "unwritable output: $(cat "$WORK/err")"
+expect_status 1 "$QUORVANE" bench --device-root "$WORK/no-root" summary
+
+expect_status 0 "$QUORVANE" --help
+grep -q '^KEYS$' "$WORK/out" || fail "--help has no KEYS section"
+expect_status 0 "$QUORVANE" --version
+grep -Eq '^quorvane [0-9]+\.[0-9]+\.[0-9]+$' "$WORK/out" || fail "--version: $(cat "$WORK/out")"
+expect_status 0 "$QUORVANE" --list-devices
+for name in portrait565 rotated565 portrait555 inverted565; do
+  grep -q "^$name " "$WORK/out" || fail "--list-devices lacks $name"
+done
+expect_status 0 "$QUORVANE" --list-keys
+[ -s "$WORK/out" ] || fail "--list-keys printed nothing"
+
+# Without a display the window command says so in one line and runs the bench instead.
+expect_status 0 env SDL_VIDEODRIVER=dummy "$QUORVANE" --device-root "$ROOT"
+grep -q 'running `quorvane bench` instead' "$WORK/err" || fail "no fallback line: $(cat "$WORK/err")"
+grep -q '^Real Float test: ' "$WORK/out" || fail "the fallback printed no results"
+finish

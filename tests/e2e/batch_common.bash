@@ -1,0 +1,50 @@
+# Shared by the batch end-to-end tests (sourced; not a test itself).
+# Usage in a test: source "$(dirname "$0")/batch_common.bash" "$@"
+set -u
+QUORVANE=$1
+SOURCE_DIR=$2
+ROOT="$SOURCE_DIR/device"
+GOLDEN_DIR="$SOURCE_DIR/tests/golden"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect_status WANT COMMAND...: runs COMMAND, its stdout in $WORK/out, stderr in $WORK/err.
+expect_status() {
+  local want=$1
+  shift
+  "$@" >"$WORK/out" 2>"$WORK/err"
+  local got=$?
+  if [ "$got" != "$want" ]; then
+    fail "exit $got, wanted $want: $*"
+    sed 's/^/  stderr: /' "$WORK/err" >&2
+  fi
+}
+
+# compare_golden NAME FILE: FILE must equal tests/golden/NAME.gz byte for byte.
+# QUORVANE_UPDATE_GOLDEN=1 rewrites the golden instead; a missing golden fails.
+compare_golden() {
+  local golden="$GOLDEN_DIR/$1.gz"
+  if [ "${QUORVANE_UPDATE_GOLDEN:-0}" = 1 ]; then
+    gzip -9n <"$2" >"$golden"
+    echo "updated $golden"
+  elif [ ! -f "$golden" ]; then
+    fail "missing golden $golden (make it with QUORVANE_UPDATE_GOLDEN=1)"
+  elif ! gzip -dc "$golden" | cmp -s - "$2"; then
+    fail "$2 differs from the golden $golden"
+  fi
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+  fi
+  echo ok
+  exit 0
+}

@@ -1,0 +1,47 @@
+# `quorvane script`: the About dialog and a run of hardware keys, compared exactly with goldens
+# (virtual clock, so the task bar's clock always reads 12:00).
+source "$(dirname "$0")/batch_common.bash" "$@"
+
+cat >"$WORK/about.txt" <<SCRIPT
+# Ctrl+A opens About; let it draw, then keep the screen twice.
+ctrl a
+wait 200
+dump $WORK/about.rgb565
+shot $WORK/about.png
+SCRIPT
+expect_status 0 "$QUORVANE" script --device-root "$ROOT" --clock virtual "$WORK/about.txt"
+[ "$(stat -c %s "$WORK/about.rgb565" 2>/dev/null)" = 153600 ] || fail "about.rgb565 is not one raw frame"
+head -c8 "$WORK/about.png" | cmp -s - <(printf '\211PNG\r\n\032\n') || fail "about.png is not a PNG"
+compare_golden about.rgb565 "$WORK/about.rgb565"
+
+# The same script from standard input gives the same screen.
+sed "s#$WORK/about#$WORK/stdin#" "$WORK/about.txt" >"$WORK/stdin.txt"
+expect_status 0 "$QUORVANE" script --device-root "$ROOT" --clock virtual - <"$WORK/stdin.txt"
+cmp -s "$WORK/about.rgb565" "$WORK/stdin.rgb565" || fail "the script from stdin drew another screen"
+
+cat >"$WORK/keys.txt" <<SCRIPT
+key c        # the explorer's squares pattern
+key right
+key right
+key down
+key a
+idle
+dump $WORK/keys-squares.rgb565
+key c        # product pattern
+key c        # XOR pattern
+key c        # the tree, animated by a 5 ms timer: 'idle' would wait for ever, 'wait' runs 20 ticks
+key up
+key left
+wait 100
+dump $WORK/keys-tree.rgb565
+key c        # back to the main window
+idle
+SCRIPT
+expect_status 0 "$QUORVANE" script --device-root "$ROOT" --clock virtual "$WORK/keys.txt"
+compare_golden keys-squares.rgb565 "$WORK/keys-squares.rgb565"
+compare_golden keys-tree.rgb565 "$WORK/keys-tree.rgb565"
+
+# The Start key closes the program; a script may end that way.
+printf 'key start\n' >"$WORK/start.txt"
+expect_status 0 "$QUORVANE" script --device-root "$ROOT" "$WORK/start.txt"
+finish
