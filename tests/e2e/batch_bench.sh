@@ -38,4 +38,11 @@ grep -Eq '^Results on rotated565 \(2 runs after 1 warm-up\)$' "$WORK/out" || fai
 grep -Eq '^Integer test: >?[0-9.]+ fps +median [0-9.]+  min [0-9.]+  max [0-9.]+  stddev [0-9.]+$' "$WORK/out" ||
   fail "no statistics: $(grep Integer "$WORK/out")"
 grep -Eq '^  Integer test: [0-9.]+ x baseline' "$WORK/out" || fail "no baseline ratio"
+
+# A device file the run needed was missing: the run still ends, with a warning naming it.
+cp -r "$ROOT" "$WORK/root"
+find "$WORK/root" -iname 'bull.3ds' -delete
+expect_status 0 "$QUORVANE" bench --device-root "$WORK/root" --json "$WORK/m.json" 3d
+grep -qi 'warning: the device file .*bull.3ds was missing' "$WORK/err" || fail "no warning for the missing mesh: $(cat "$WORK/err")"
+grep -qi '"missing_files": \[".*bull.3ds"' "$WORK/m.json" || fail "m.json does not list the missing mesh"
 finish

@@ -24,6 +24,18 @@ expect_status 1 "$QUORVANE" bench --device-root "$ROOT" --json "$WORK/missing/r.
 grep -q 'cannot write' "$WORK/err" || fail "unwritable output: $(cat "$WORK/err")"
 expect_status 1 "$QUORVANE" bench --device-root "$WORK/no-root" summary
 
+# A full disk, where a small tmpfs can be mounted (root in a container): one line, exit 1, no file.
+mkdir -p "$WORK/full"
+if mount -t tmpfs -o size=64k tmpfs "$WORK/full" 2>/dev/null; then
+  dd if=/dev/zero of="$WORK/full/filler" bs=4k count=16 2>/dev/null
+  expect_status 1 "$QUORVANE" bench --device-root "$ROOT" --json "$WORK/full/r.json" summary
+  grep -q 'cannot write .*r.json: No space left on device' "$WORK/err" || fail "full disk: $(cat "$WORK/err")"
+  [ -z "$(ls "$WORK/full" | grep -v filler)" ] || fail "full disk left files: $(ls "$WORK/full")"
+  umount "$WORK/full"
+else
+  echo "full-disk case skipped (cannot mount a tmpfs here)"
+fi
+
 expect_status 0 "$QUORVANE" --help
 grep -q '^KEYS$' "$WORK/out" || fail "--help has no KEYS section"
 expect_status 0 "$QUORVANE" --version

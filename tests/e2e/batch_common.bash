@@ -6,7 +6,7 @@ SOURCE_DIR=$2
 ROOT="$SOURCE_DIR/device"
 GOLDEN_DIR="$SOURCE_DIR/tests/golden"
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+trap 'umount "$WORK"/* 2>/dev/null; rm -rf "$WORK"' EXIT
 failures=0
 
 fail() {
