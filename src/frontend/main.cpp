@@ -11,13 +11,10 @@
 #include "frontend/batch/options.h"
 #include "frontend/batch/runner.h"
 #include "frontend/batch/script.h"
+#include "frontend/meshinfo.h"
 #include "frontend/sdl/window.h"
 #include "handheld/device.h"
 #include "handheld/files.h"
-#if __has_include("frontend/meshinfo.h")
-#include "frontend/meshinfo.h"
-#define QUORVANE_HAVE_MESHINFO 1
-#endif
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
@@ -41,13 +38,7 @@ int MeshInfo(const batch::Options& options, const std::string& root) {
     std::fprintf(stderr, "quorvane: %s\n", error.c_str());
     return 1;
   }
-#ifdef QUORVANE_HAVE_MESHINFO
   return RunMeshInfo(options.file, std::cout, std::cerr);
-#else
-  (void)options;
-  std::fprintf(stderr, "quorvane: mesh-info is not part of this build\n");
-  return 1;
-#endif
 }
 
 }  // namespace
