@@ -1,0 +1,13 @@
+# `quorvane bench --window` under Xvfb: the runner drives the program while the window shows it, and
+# prints the same table.
+source "$(dirname "$0")/batch_common.bash" "$@"
+
+if ! command -v xvfb-run >/dev/null; then
+  echo "xvfb-run is missing (scripts/install-deps installs it)" >&2
+  exit 1
+fi
+expect_status 0 xvfb-run -a "$QUORVANE" bench --device-root "$ROOT" --window --screenshot "$WORK/end.png" integer summary
+grep -Eq '^Integer test: >?[0-9]+\.[0-9]{2} fps$' "$WORK/out" || fail "no Integer score: $(cat "$WORK/out" "$WORK/err")"
+[ "$(grep -c ': N/A yet$' "$WORK/out")" = 6 ] || fail "the other six scores should not be set"
+head -c8 "$WORK/end.png" | cmp -s - <(printf '\211PNG\r\n\032\n') || fail "--screenshot is not a PNG"
+finish
