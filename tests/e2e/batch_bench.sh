@@ -21,7 +21,12 @@ for key in display float integer flicker 3d mem_cpu real_float; do
   grep -q "\"$key\": \"" "$WORK/r.json" || fail "r.json has no results.$key"
 done
 grep -q '"name": "portrait565"' "$WORK/r.json" || fail "r.json does not name the profile"
-grep -q '"precise_ms": [0-9]' "$WORK/r.json" || fail "r.json has no timed stretches"
+# Each test ran alone, after the previous one had finished: its own timed stretches, in order.
+for stretches in 'display 1' 'float 2' 'integer 1' 'flicker 1' '3d 2' 'summary 0'; do
+  set -- $stretches
+  line=$(grep "^    \"$1\": \[\[" "$WORK/r.json")
+  [ "$(grep -o '"precise_ms": [0-9.e+-]*' <<<"$line" | wc -l)" = "$2" ] || fail "$1 should have $2 timed stretches: $line"
+done
 [ "$(wc -l <"$WORK/r.csv")" = 8 ] || fail "r.csv is not a header and seven rows"
 [ -z "$(find "$WORK" -name '*.tmp-*')" ] || fail "temporary files were left behind"
 

@@ -357,7 +357,7 @@ std::string HelpText(const std::string& keyMapText) {
       "  tap X Y            a stylus tap at screen pixel (X, Y)\n"
       "  answer ok|yes|no   how the following message boxes are answered (default: OK, and No to Yes/No)\n"
       "  wait MS            let the handheld run MS milliseconds (with the virtual clock: exactly MS)\n"
-      "  idle               wait until the queue is idle and no timer-driven test runs\n"
+      "  idle               wait until the queue is idle and no timer runs (for the explorer's endless tree: wait)\n"
       "  shot FILE.png      save the screen as PNG\n"
       "  dump FILE.rgb565   save the screen raw (frame-dump format)\n"
       "\n"
