@@ -1,10 +1,12 @@
-// SIGINT and SIGTERM during a batch run: the handler only records the signal; the runner's waits
-// poll it at least ten times a second, then remove the temporary files of writes in flight and end
-// the process with 128 + the signal's number (130, 143). Nothing is left half written.
+// SIGINT and SIGTERM during a batch run: the handler only records the signal; a watcher thread (and
+// the runner's own waits) notice it within 50 ms, remove the temporary files of writes in flight and
+// end the process with 128 + the signal's number (130, 143). A write in progress is let finish
+// first, so nothing is left half written, whatever the runner was waiting for at that moment.
 #pragma once
 
 namespace batch {
 
+// Installs the handlers and starts the watcher (once per process).
 void InstallInterruptHandlers();
 // The signal that asked the run to stop, or 0.
 int InterruptSignal();
