@@ -1,0 +1,227 @@
+// The shell on a thread-less device: the menu bar and its pop-up (taps and keyboard), message boxes
+// (front-end answers, keys, taps, ticks inside the box's loop), the About-style dialog and the
+// full-screen switch.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+#include "handheld/canvas.h"
+
+#include "handheld/windows.h"
+#include "platform/gapi.h"
+#include "window_fixture.h"
+
+namespace {
+
+using namespace wintest;
+using handheld::NavKey;
+
+HWND MakeMenuBar(HWND owner) {
+  SHMENUBARINFO info{};
+  info.cbSize = 32;
+  info.hwndParent = owner;
+  info.nToolBarId = 102;
+  info.hInstRes = &kModule;
+  if (!SHCreateMenuBar(&info)) return nullptr;
+  return info.hwndMB;
+}
+
+std::vector<WPARAM> Commands() {
+  std::vector<WPARAM> out;
+  for (const Seen& s : seen) {
+    if (s.message == WM_COMMAND) out.push_back(s.wParam);
+  }
+  return out;
+}
+
+struct MenuCase {
+  const char* what;
+  std::function<void()> input;
+  std::vector<WPARAM> commands;
+};
+
+// The pop-up sits on the menu bar: rows 226-293 (First 228-246, a separator, Second 256-274,
+// Third 275-293).
+const MenuCase kMenuCases[] = {
+    {"tap the button, tap an item", [] { handheld::Tap(10, 305); handheld::Tap(20, 260); }, {20}},
+    {"tap outside closes", [] { handheld::Tap(10, 305); handheld::Tap(200, 100); }, {}},
+    {"a separator chooses nothing", [] { handheld::Tap(10, 305); handheld::Tap(20, 250); handheld::Navigate(NavKey::Escape); }, {}},
+    {"keys: open, down past the separator, enter",
+     [] { handheld::Navigate(NavKey::OpenMenu); handheld::Navigate(NavKey::Down); handheld::Navigate(NavKey::Enter); }, {20}},
+    {"keys: up wraps to the last item",
+     [] { handheld::Navigate(NavKey::OpenMenu); handheld::Navigate(NavKey::Up); handheld::Navigate(NavKey::Enter); }, {30}},
+    {"keys: escape closes", [] { handheld::Navigate(NavKey::OpenMenu); handheld::Navigate(NavKey::Escape); }, {}},
+};
+
+TEST(Shell, MenuBarOpensItsPopupAndPostsTheChosenCommand) {
+  for (const MenuCase& c : kMenuCases) {
+    SCOPED_TRACE(c.what);
+    HWND window = FreshDevice();
+    HWND bar = MakeMenuBar(window);
+    ASSERT_NE(bar, nullptr);
+    RECT rect{};
+    GetWindowRect(bar, &rect);
+    EXPECT_EQ(rect.top, 294);
+    EXPECT_EQ(rect.bottom, 320);
+    PumpNow();
+    seen.clear();
+    c.input();
+    PumpNow();
+    EXPECT_EQ(Commands(), c.commands);
+    EXPECT_FALSE(handheld::ModalOpen());
+    EXPECT_EQ(handheld::TopModalWindow(), nullptr);
+  }
+}
+
+TEST(Shell, MenuBarButtonShowsItsText) {
+  HWND window = FreshDevice();
+  MakeMenuBar(window);
+  PumpNow();
+  int dark = 0;
+  for (int y = 296; y < 320; ++y) {
+    for (int x = 0; x < 120; ++x) dark += Pixel(x, y) == 0 ? 1 : 0;
+  }
+  EXPECT_GT(dark, 30);  // "Click here to start" in black on the bar
+}
+
+struct BoxCase {
+  const char* what;
+  UINT type;
+  handheld::BoxAnswer seamAnswer;  // Ask: no answer from the front end
+  std::function<void()> input;
+  int result;
+};
+
+const BoxCase kBoxCases[] = {
+    {"front end says yes", MB_YESNO, handheld::BoxAnswer::Yes, nullptr, IDYES},
+    {"front end says no", MB_YESNO, handheld::BoxAnswer::No, nullptr, IDNO},
+    {"front end says ok to yes/no", MB_YESNO, handheld::BoxAnswer::Ok, nullptr, IDYES},
+    {"front end says ok", MB_OK, handheld::BoxAnswer::Ok, nullptr, IDOK},
+    {"enter is yes", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::Navigate(NavKey::Enter); }, IDYES},
+    {"escape is no", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::Navigate(NavKey::Escape); }, IDNO},
+    {"enter is ok", MB_OK, handheld::BoxAnswer::Ask, [] { handheld::Navigate(NavKey::Enter); }, IDOK},
+    {"hardware keys do not answer", MB_YESNO, handheld::BoxAnswer::Ask,
+     [] { handheld::PressKey(handheld::Key::A); handheld::Navigate(NavKey::Enter); }, IDYES},
+};
+
+TEST(Shell, MessageBoxesAreAnsweredByTheFrontEndOrByKeys) {
+  for (const BoxCase& c : kBoxCases) {
+    SCOPED_TRACE(c.what);
+    HWND window = FreshDevice();
+    PumpNow();
+    static handheld::BoxAnswer answer;
+    static std::u16string askedText;
+    answer = c.seamAnswer;
+    askedText.clear();
+    handheld::FrontEndSeam seam;
+    seam.answerBox = [](void*, const std::u16string& text, const std::u16string&, uint32_t) {
+      askedText = text;
+      return answer;
+    };
+    handheld::SetSeamForTests(seam);
+    if (c.input) c.input();
+    EXPECT_EQ(MessageBox(window, u"Go on?", u"Info", c.type), c.result);
+    EXPECT_EQ(askedText, u"Go on?");
+    EXPECT_FALSE(handheld::ModalOpen());
+    EXPECT_TRUE(Messages(WM_KEYDOWN).empty());
+  }
+}
+
+// Timer ticks go on inside the box's loop; the third one taps a button of the box.
+TEST(Shell, MessageBoxLoopKeepsDispatchingTicks) {
+  // The No button lies right of the middle of the box's bottom row; a lone OK button in the middle.
+  static int tapX;
+  for (const auto& [type, x, result] : {std::tuple{MB_YESNO, 150, IDNO}, std::tuple{MB_OK, 112, IDOK}}) {
+    tapX = x;
+    HWND window = FreshDevice();
+    PumpNow();
+    static int ticks;
+    ticks = 0;
+    hook = [](HWND, UINT message, WPARAM, LPARAM) {
+      if (message == WM_TIMER && ++ticks == 3) {
+        HWND box = handheld::TopModalWindow();
+        if (box != nullptr) handheld::Tap(box->rect.left + tapX, box->rect.bottom - 20);
+      }
+      return false;
+    };
+    SetTimer(window, 1, 10, nullptr);
+    const int got = MessageBox(window, u"Waiting", u"Info", type);
+    EXPECT_EQ(got, result);
+    EXPECT_EQ(ticks, 3);
+    KillTimer(window, 1);
+  }
+}
+
+BOOL TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  static RECT* const rect = new RECT{};
+  if (message == WM_INITDIALOG) {
+    SHINITDLGINFO info{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_FULLSCREENNOMENUBAR | SHIDIF_SIPDOWN};
+    SHInitDialog(&info);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    GetWindowRect(dialog, rect);
+    seen.push_back({dialog, 0x7777, static_cast<WPARAM>(rect->top), static_cast<LPARAM>(rect->bottom)});
+    seen.push_back({dialog, 0x7778, Pixel(85, 109), Pixel(86, 109)});
+    EndDialog(dialog, 1);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+struct DialogCase {
+  const char* what;
+  std::function<void()> input;
+  intptr_t result;
+};
+
+const DialogCase kDialogCases[] = {
+    {"enter", [] { handheld::Navigate(NavKey::Enter); }, 1},
+    {"escape", [] { handheld::Navigate(NavKey::Escape); }, 1},
+    {"tap on the caption's OK", [] { handheld::Tap(222, 36); }, 1},
+    {"tap on the text", [] { handheld::Tap(100, 200); }, 0},
+};
+
+TEST(Shell, DialogRunsFullScreenUntilItsProcedureEndsIt) {
+  for (const DialogCase& c : kDialogCases) {
+    SCOPED_TRACE(c.what);
+    HWND window = FreshDevice();
+    PumpNow();
+    seen.clear();
+    c.input();
+    EXPECT_EQ(DialogBoxParam(&kModule, MAKEINTRESOURCE(103), window, TestDialogProc, 0), c.result);
+    EXPECT_FALSE(handheld::ModalOpen());
+    if (c.result != 1) continue;
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0].wParam, 26u);   // full screen below the task bar ...
+    EXPECT_EQ(seen[0].lParam, 320);   // ... down to the bottom
+    // The 2 x 2 bitmap at dialog units (51, 38): x 85, y 26 + 22 (caption) + 61.
+    EXPECT_EQ(seen[1].wParam, 0xF800u);
+    EXPECT_EQ(seen[1].lParam, 0x001F);
+  }
+  FreshDevice();
+  EXPECT_EQ(DialogBoxParam(&kModule, MAKEINTRESOURCE(999), nullptr, TestDialogProc, 0), -1);
+}
+
+TEST(Shell, ShowingTheBarsRedrawsThemOverTheScreen) {
+  HWND window = FreshDevice();
+  MakeMenuBar(window);
+  PumpNow();
+  auto blacken = [] {
+    auto* p = static_cast<uint16_t*>(GXBeginDraw());
+    std::fill(p, p + 240 * 320, uint16_t{0});
+    GXEndDraw();
+  };
+  blacken();
+  SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+  EXPECT_EQ(Pixel(120, 2), 0);
+  EXPECT_EQ(Pixel(200, 310), 0);
+  SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON);
+  EXPECT_NE(Pixel(120, 2), 0);                 // the task bar's blue
+  EXPECT_EQ(Pixel(150, 310), handheld::Rgb(214, 211, 206));  // the menu bar's face
+  EXPECT_EQ(Pixel(120, 200), 0);                // the rest is left as the program drew it
+  EXPECT_TRUE(SHHandleWMSettingChange(window, 0, 0, nullptr));
+}
+
+}  // namespace
