@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/prctl.h>
+
 #include "handheld/clock.h"
 #include "handheld/display.h"
 #include "handheld/files.h"
@@ -28,6 +30,9 @@ namespace {
 
 constexpr int kInputRaise = 100;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+// The last stretch before a timer deadline is spent awake (yielding), not asleep: a sleeping thread
+// wakes a scheduler tick late on a busy host, and a 1 ms timer would then lose ticks.
+constexpr uint64_t kSpinNs = 200000;
 
 struct Item {
   int kind;
@@ -107,6 +112,17 @@ bool Idle() {
   return shared.waiting && shared.idleTop && shared.inbox.empty() && shared.captures.empty();
 }
 
+// Real clock: sleeps until shortly before the device time ns, then yields until it comes.
+void SleepUntil(uint64_t ns) {
+  for (uint64_t now = NowNs(); now < ns; now = NowNs()) {
+    if (ns - now > kSpinNs) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(ns - now - kSpinNs));
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
 // Queued input can go in now: the queue is empty and nothing waits for the main window.
 // Called with the mutex held, on the handheld's thread.
 bool InputDeliverable() { return !shared.inbox.empty() && held.empty() && QueueEmpty(); }
@@ -176,8 +192,8 @@ bool WaitForWork(uint64_t nextDueNs, bool idleTop) {
     const uint64_t now = NowNs();
     if (CurrentClockKind() == ClockKind::Virtual) {
       SetVirtualNowNs(nextDueNs);
-    } else if (nextDueNs > now) {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(nextDueNs - now));
+    } else {
+      SleepUntil(nextDueNs);
     }
     return true;
   }
@@ -202,7 +218,13 @@ bool WaitForWork(uint64_t nextDueNs, bool idleTop) {
       shared.wake.wait(lock);
     } else {
       if (now >= nextDueNs) break;
-      shared.wake.wait_for(lock, std::chrono::nanoseconds(nextDueNs - now));
+      if (nextDueNs - now <= kSpinNs) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+      } else {
+        shared.wake.wait_for(lock, std::chrono::nanoseconds(nextDueNs - now - kSpinNs));
+      }
     }
   }
   shared.waiting = false;
@@ -233,6 +255,8 @@ bool StartDevice(const DeviceOptions& options, const FrontEndSeam& frontEnd, std
   }
   running = true;
   handheldThread = std::thread([program = std::move(program)] {
+    // Timer waits should end when asked, not up to the default 50 us later.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     DrawTaskBar();
     const int code = program ? program() : 0;
     if (seam.exited != nullptr) seam.exited(seam.context, code);
@@ -295,8 +319,8 @@ bool WaitIdle(uint32_t timeoutMs) {
       const uint64_t next = NextTimerDueNs();
       if (CurrentClockKind() == ClockKind::Virtual) {
         SetVirtualNowNs(next);
-      } else if (next > NowNs()) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(next - NowNs()));
+      } else {
+        SleepUntil(next);
       }
     }
   }
@@ -323,7 +347,7 @@ void RunFor(uint32_t ms) {
       while (NowNs() < target) {
         PumpAvailable();
         const uint64_t until = std::min(target, NextTimerDueNs());
-        if (until > NowNs()) std::this_thread::sleep_for(std::chrono::nanoseconds(until - NowNs()));
+        SleepUntil(until);
       }
       PumpAvailable();
     } else {
