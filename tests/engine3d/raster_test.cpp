@@ -50,7 +50,7 @@ std::string Draw(ScreenCorner a, ScreenCorner b, ScreenCorner c, uint16_t shade 
   return image.Runs();
 }
 
-TEST(Rasterizer, PixelSetsOfThePartsTriangles) {
+TEST(Rasterizer, PixelSetsOfSmallTriangles) {
   struct Case { const char* name; ScreenCorner a, b, c; const char* runs; };
   const Case cases[] = {
       {"middle corner right", {2 * P, 1 * P, 0, 0}, {6 * P, 5 * P, 4 * P, 4 * P}, {2 * P, 9 * P, 0, 8 * P}, "2:2 3:2-3 4:2-4 5:2-4 6:2-3 7:2"},
