@@ -179,6 +179,20 @@ TEST_F(ExplorerTest, TreeModeKeysReshapeTheTreeWithinTheirLimits) {
   EXPECT_EQ(ExplorerState.explorerShift, 0);
 }
 
+TEST_F(ExplorerTest, ACodeSharedByTwoKeysActsAsTheEarlierInTheRoutingOrder) {
+  EnterMode(ModeTree);
+  const GXKeyList saved = KeyMap;
+  KeyMap.aKey = KeyMap.bKey;  // shared by A and B: it acts as B
+  HandleExplorerKey(window_, KeyMap.aKey);
+  EXPECT_EQ(TreeParams.minBranchLength, 7);
+  KeyMap.cKey = KeyMap.upKey;  // shared by up and C: it acts as up
+  HandleExplorerKey(window_, KeyMap.cKey);
+  EXPECT_EQ(TreeParams.explorerTrunkLength, 65);
+  EXPECT_EQ(ExplorerState.mode, ModeTree);
+  KeyMap = saved;
+  Press(Key::C);
+}
+
 TEST_F(ExplorerTest, CWalksTheModesWithTheirEffects) {
   // A Flicker run before leaves the minimum at 4; the tree mode keeps it.
   TreeParams.minBranchLength = 4;
