@@ -24,7 +24,7 @@ TEST(CommandLine, GoodLinesFillTheOptions) {
 
   ASSERT_TRUE(ParseCommandLine({"--device-root", "/d", "bench", "-r", "5", "-w1", "--json", "-", "--csv=out.csv",
                                 "--flicker-answer", "yes", "--progress", "never", "--dump-frames", "f",
-                                "--dump-format", "png", "--clock", "virtual", "float", "3d"},
+                                "--dump-format", "png", "--clock", "virtual", "float", "3d", "float"},
                                &o, &error))
       << error;
   EXPECT_EQ(o.command, Command::Bench);

@@ -2,6 +2,7 @@
 // that checks its value.
 #include "frontend/batch/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
@@ -282,7 +283,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* out, std::s
           return false;
         }
       }
-      out->tests = operands;
+      // A test named twice runs once, at its first place: a run holds each score once.
+      for (const std::string& name : operands)
+        if (std::find(out->tests.begin(), out->tests.end(), name) == out->tests.end()) out->tests.push_back(name);
       if (out->json == "-" && out->csv == "-") {
         *error = "--json and --csv cannot both write to standard output";
         return false;
