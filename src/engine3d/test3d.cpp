@@ -63,7 +63,6 @@ void CreateParts() {
   }
 }
 
-
 }  // namespace
 
 void Draw3DFrame() {
