@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -84,6 +85,7 @@ struct Shared {
   std::mutex mutex;
   handheld::Screen frame;        // the newest frame not yet shown
   bool fresh = false;
+  std::atomic<long> presents{0};  // frames handed over so far
 };
 
 void PostUser(Shared* shared, Sint32 code) {
@@ -100,6 +102,7 @@ void OnPresent(void* context, const handheld::Screen& screen) {
     shared->frame.assign(screen.begin(), screen.end());
     shared->fresh = true;
   }
+  ++shared->presents;
   PostUser(shared, kFrameReady);
   if (shared->outer.present) shared->outer.present(shared->outer.context, screen);
 }
@@ -194,8 +197,10 @@ class Window {
 
  private:
   void HandleEvent(const SDL_Event& event);
-  void HandleKey(const SDL_KeyboardEvent& key);
-  void HandleClick(const SDL_MouseButtonEvent& button);
+  void HandleInput(const SDL_Event& event);
+  void Route(const SDL_Event& event);
+  void Sent();
+  void ReplayDeferred();
   void ShowFrame();
   void Render();
   void DrawOverlay();
@@ -211,10 +216,18 @@ class Window {
   SDL_Texture* texture_ = nullptr;
   std::vector<uint32_t> wide_;
   handheld::Screen frame_;
+  handheld::Screen shownFrame_;
   bool haveFrame_ = false;
   Viewport view_;
   bool dirty_ = true;
   bool exited_ = false;
+  bool shown_ = false;
+  bool requested_ = false;  // a frame request is out
+
+  bool syncing_ = false;    // an input is on its way; the next ones wait (see Sent)
+  long syncMark_ = 0;
+  Uint32 syncSince_ = 0;
+  std::deque<SDL_Event> deferred_;
 
   bool overlayShown_ = false;
   bool overlayTried_ = false;
@@ -236,7 +249,6 @@ bool Window::Open(std::string* error) {
 
   int scale = std::max(1, options_.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth * scale,
                              kScreenHeight * scale, flags);
   if (!window_) {
@@ -275,7 +287,8 @@ bool Window::Open(std::string* error) {
   }
   if (path_.widen) wide_.resize(kScreenPixels);
   frame_.assign(kScreenPixels, 0);
-  SDL_ShowWindow(window_);
+  // The window stays hidden until the first frame (or a second at most): a second copy of the program,
+  // which only raises the first and ends, then never flashes a window, and nobody sees a black one.
   Relayout();
   if (stats_.enabled) stats_.opened = SDL_GetPerformanceCounter();
   return true;
@@ -311,14 +324,14 @@ void Window::Loop() {
     refresh = mode.refresh_rate;
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   const Uint64 period = frequency / Uint64(refresh);
+  const Uint64 opened = SDL_GetPerformanceCounter();
   Uint64 nextRequest = 0;
-  bool requested = false;
 
   while (!exited_) {
     Uint64 now = SDL_GetPerformanceCounter();
-    if (!requested && now >= nextRequest) {
+    if (!requested_ && now >= nextRequest) {
       handheld::RequestFrame();
-      requested = true;
+      requested_ = true;
       nextRequest = now + period;
     }
     bool got = false;
@@ -331,15 +344,26 @@ void Window::Loop() {
       }
     }
     if (got) {
-      requested = false;
-      ShowFrame();
+      requested_ = false;
+      // An idle handheld answers every request with the same screen: show only what changed.
+      if (!haveFrame_ || frame_ != shownFrame_) {
+        ShowFrame();
+        shownFrame_ = frame_;
+      }
     }
-    if (dirty_) Render();
+    if (!shown_ && (haveFrame_ || SDL_GetPerformanceCounter() - opened >= frequency)) {
+      shown_ = true;
+      SDL_ShowWindow(window_);
+      if (options_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      Relayout();
+    }
+    if (dirty_ && shown_) Render();
+    ReplayDeferred();
 
     // Sleep until an event arrives (a frame is one), or until the next request is due. A bounded wait
     // also notices a program that ended without a word.
-    int timeoutMs = 100;
-    if (!requested) {
+    int timeoutMs = syncing_ ? 10 : 100;
+    if (!requested_) {
       now = SDL_GetPerformanceCounter();
       Uint64 left = nextRequest > now ? nextRequest - now : 0;
       timeoutMs = int((left * 1000 + frequency - 1) / frequency);
@@ -430,7 +454,7 @@ void Window::DrawOverlay() {
       if (keyWidth + gap + textWidth + 2 * margin <= view_.width) break;
     }
     int lineHeight = TTF_FontLineSkip(font_);
-    int height = lineHeight * int(lines.size() + 2);
+    int height = lineHeight * int(lines.size() + 3);  // title, lines, gap, footer
     SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, keyWidth + gap + textWidth, height, 32,
                                                         SDL_PIXELFORMAT_ARGB8888);
     if (!sheet) return;
@@ -528,104 +552,138 @@ void Window::HandleEvent(const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN:
-      HandleKey(event.key);
-      break;
     case SDL_MOUSEBUTTONDOWN:
-      HandleClick(event.button);
+      HandleInput(event);
       break;
     default:
       break;
   }
 }
 
-void Window::HandleClick(const SDL_MouseButtonEvent& button) {
-  if (button.button != SDL_BUTTON_LEFT) return;
-  if (overlayShown_) {
-    overlayShown_ = false;
-    dirty_ = true;
-    return;
-  }
-  // Window coordinates to output pixels (they differ on high-density displays), then to the screen.
-  int windowWidth = 1, windowHeight = 1, outputWidth = 1, outputHeight = 1;
-  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  int x = int(int64_t(button.x) * outputWidth / std::max(1, windowWidth));
-  int y = int(int64_t(button.y) * outputHeight / std::max(1, windowHeight));
-  int screenX = 0, screenY = 0;
-  if (WindowToScreen(view_, x, y, &screenX, &screenY)) handheld::Tap(screenX, screenY);
+// Input reaches the handheld in the order it was typed, and each key is routed by what the handheld
+// shows once everything before it has been dealt with: after an input the next key or click waits
+// until the handheld has answered a frame request (it does that only with its queue empty), so that
+// F10 then Down moves in the menu that F10 opened instead of reaching the main window first. A
+// handheld busy in a long test answers late; after kSyncLimitMs the key goes on by what it shows then.
+constexpr Uint32 kSyncLimitMs = 250;
+
+void Window::Sent() {
+  syncing_ = true;
+  syncMark_ = shared_->presents.load();
+  syncSince_ = SDL_GetTicks();
+  handheld::RequestFrame();
+  requested_ = true;
 }
 
-void Window::HandleKey(const SDL_KeyboardEvent& key) {
-  SDL_Keycode sym = key.keysym.sym;
-  Uint16 mods = key.keysym.mod;
-  bool ctrl = (mods & KMOD_CTRL) != 0;
-  bool alt = (mods & KMOD_ALT) != 0;
-  bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+void Window::ReplayDeferred() {
+  if (syncing_ && (shared_->presents.load() > syncMark_ || SDL_GetTicks() - syncSince_ >= kSyncLimitMs))
+    syncing_ = false;
+  while (!syncing_ && !deferred_.empty()) {
+    SDL_Event event = deferred_.front();
+    deferred_.pop_front();
+    Route(event);
+  }
+}
 
-  if (overlayShown_) {  // the key that closes the map does nothing else
-    if (!key.repeat) {
+void Window::HandleInput(const SDL_Event& event) {
+  if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button != SDL_BUTTON_LEFT) return;
+  if (overlayShown_) {  // the key or click that closes the key map does nothing else
+    if (event.type == SDL_MOUSEBUTTONDOWN || !event.key.repeat) {
       overlayShown_ = false;
       dirty_ = true;
     }
     return;
   }
-  // Window keys first: they work whatever the handheld shows.
-  if (sym == SDLK_F11 || (enter && alt)) {
-    if (!key.repeat) ToggleFullScreen();
-    return;
-  }
-  if (sym == SDLK_F1) {
-    if (!key.repeat) {
+  if (event.type == SDL_KEYDOWN) {
+    // Keys of the window itself act at once, whatever the handheld does.
+    const SDL_Keysym& key = event.key.keysym;
+    bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    if (key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT))) {
+      if (!event.key.repeat) ToggleFullScreen();
+      return;
+    }
+    if (key.sym == SDLK_F1) {
       overlayShown_ = true;
       dirty_ = true;
+      return;
+    }
+    if (key.sym == SDLK_F12) {
+      if (!event.key.repeat) SaveScreenshot();
+      return;
+    }
+  }
+  if (syncing_ || !deferred_.empty()) {
+    deferred_.push_back(event);
+    return;
+  }
+  Route(event);
+}
+
+void Window::Route(const SDL_Event& event) {
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    // Window coordinates to output pixels (they differ on high-density displays), then to the screen.
+    int windowWidth = 1, windowHeight = 1, outputWidth = 1, outputHeight = 1;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    int x = int(int64_t(event.button.x) * outputWidth / std::max(1, windowWidth));
+    int y = int(int64_t(event.button.y) * outputHeight / std::max(1, windowHeight));
+    int screenX = 0, screenY = 0;
+    if (WindowToScreen(view_, x, y, &screenX, &screenY)) {
+      handheld::Tap(screenX, screenY);
+      Sent();
     }
     return;
   }
-  if (sym == SDLK_F12) {
-    if (!key.repeat) SaveScreenshot();
-    return;
-  }
-  if (sym == SDLK_F10) {
-    if (!key.repeat) handheld::Navigate(handheld::NavKey::OpenMenu);
-    return;
-  }
-  if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
-    if (!key.repeat) handheld::PressCtrl(char('a' + (sym - SDLK_a)));
-    return;
-  }
-  if (ctrl || alt) return;
+  const SDL_KeyboardEvent& key = event.key;
+  SDL_Keycode sym = key.keysym.sym;
+  bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  // Held arrows repeat (the explorer moves while one is held); every other key acts once per press.
+  bool arrow = sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT || sym == SDLK_RIGHT;
+  if (key.repeat && (!arrow || ctrl || alt)) return;
 
-  // A menu, message box or dialog takes the arrows, Enter and Esc; otherwise they are hardware keys.
-  // Held arrows repeat (the explorer moves while one is held); the other keys act once per press.
-  bool modal = handheld::ModalOpen();
-  struct Arrow {
-    SDL_Keycode sym;
-    handheld::NavKey nav;
-    handheld::Key key;
-  };
-  static constexpr Arrow kArrows[] = {
-      {SDLK_UP, handheld::NavKey::Up, handheld::Key::Up},
-      {SDLK_DOWN, handheld::NavKey::Down, handheld::Key::Down},
-      {SDLK_LEFT, handheld::NavKey::Left, handheld::Key::Left},
-      {SDLK_RIGHT, handheld::NavKey::Right, handheld::Key::Right},
-  };
-  for (const Arrow& arrow : kArrows) {
-    if (sym != arrow.sym) continue;
-    modal ? handheld::Navigate(arrow.nav) : handheld::PressKey(arrow.key);
+  if (sym == SDLK_F10) {
+    handheld::Navigate(handheld::NavKey::OpenMenu);
+  } else if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
+    handheld::PressCtrl(char('a' + (sym - SDLK_a)));
+  } else if (ctrl || alt) {
+    return;
+  } else if (arrow || enter || sym == SDLK_ESCAPE) {
+    // A menu, message box or dialog takes the arrows, Enter and Esc; otherwise they are hardware keys
+    // (Enter has none).
+    struct Mapping {
+      SDL_Keycode sym;
+      handheld::NavKey nav;
+      int key;  // a handheld::Key, or -1
+    };
+    static constexpr Mapping kMappings[] = {
+        {SDLK_UP, handheld::NavKey::Up, int(handheld::Key::Up)},
+        {SDLK_DOWN, handheld::NavKey::Down, int(handheld::Key::Down)},
+        {SDLK_LEFT, handheld::NavKey::Left, int(handheld::Key::Left)},
+        {SDLK_RIGHT, handheld::NavKey::Right, int(handheld::Key::Right)},
+        {SDLK_RETURN, handheld::NavKey::Enter, -1},
+        {SDLK_KP_ENTER, handheld::NavKey::Enter, -1},
+        {SDLK_ESCAPE, handheld::NavKey::Escape, int(handheld::Key::Start)},
+    };
+    bool modal = handheld::ModalOpen();
+    for (const Mapping& m : kMappings) {
+      if (sym != m.sym) continue;
+      if (modal) {
+        handheld::Navigate(m.nav);
+      } else if (m.key >= 0) {
+        handheld::PressKey(handheld::Key(m.key));
+      } else {
+        return;
+      }
+      break;
+    }
+  } else if (sym == SDLK_a || sym == SDLK_b || sym == SDLK_c) {
+    handheld::PressKey(sym == SDLK_a ? handheld::Key::A : sym == SDLK_b ? handheld::Key::B : handheld::Key::C);
+  } else {
     return;
   }
-  if (key.repeat) return;
-  if (enter) {
-    if (modal) handheld::Navigate(handheld::NavKey::Enter);
-  } else if (sym == SDLK_ESCAPE) {
-    modal ? handheld::Navigate(handheld::NavKey::Escape) : handheld::PressKey(handheld::Key::Start);
-  } else if (sym == SDLK_a) {
-    handheld::PressKey(handheld::Key::A);
-  } else if (sym == SDLK_b) {
-    handheld::PressKey(handheld::Key::B);
-  } else if (sym == SDLK_c) {
-    handheld::PressKey(handheld::Key::C);
-  }
+  Sent();
 }
 
 // SDL's own settings for a window that watches a benchmark: Ctrl+C in the terminal ends the process

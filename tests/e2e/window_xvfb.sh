@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# The desktop window on a private X server (Xvfb on a free display), driven by xdotool like a person,
+# and checked by screenshots of the window (ImageMagick's `import`) against the headless program's
+# own screenshot of the same state (`quorvane script` ... `shot`). At --scale 1 the window's pixels are
+# the screen's pixels, so the images must be equal, pixel for pixel.
+#
+# What only a real window can get wrong: the first frame never shown, keys or clicks routed to the
+# wrong place, stale or miscoloured frames, the letterbox and click mapping of a resized window, the
+# window manager's close request, and the exit code on the way out.
+#
+# Usage: bash window_xvfb.sh QUORVANE_BINARY SOURCE_DIR. Skips (exit 0) only when Xvfb is missing.
+set -uo pipefail
+bin=$1
+src=$2
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed, so the window cannot be tested (scripts/install-deps installs it)"
+  exit 0
+fi
+for tool in xdotool import compare convert python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/install-deps installs it)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-window.XXXXXX")
+app=""
+xvfb=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Private runtime folder: the single-instance lock lives there, away from anyone else's copy.
+mkdir -m 700 "$work/run" "$work/shots"
+export XDG_RUNTIME_DIR=$work/run
+export QUORVANE_DEVICE_ROOT=$src/device
+unset WAYLAND_DISPLAY
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# reference NAME ACTIONS...: the headless program's screen after the script lines ACTIONS.
+reference() {
+  local name=$1
+  shift
+  { printf '%s\n' "$@"; echo "shot $work/ref-$name.png"; } >"$work/ref-$name.script"
+  "$bin" script "$work/ref-$name.script" >"$work/ref-$name.log" 2>&1 ||
+    { fail "the reference script $name failed"; cat "$work/ref-$name.log"; }
+}
+
+# start_window [OPTION]...: starts the windowed program and waits for its window.
+start_window() {
+  "$bin" --scale 1 --capture-dir "$work/shots" "$@" >"$work/app.out" 2>"$work/app.err" &
+  app=$!
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n1)
+  if [ -z "$wid" ]; then
+    fail "no window titled Quorvane appeared"
+    cat "$work/app.err"
+    return 1
+  fi
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  # Keys go where the pointer is when there is no window manager: keep it inside the window.
+  xdotool mousemove --window "$wid" 5 5
+}
+
+# same A.png B.png: the two screens are equal, pixel for pixel, except the task bar's clock (its minute
+# may turn between the window's state and the headless reference).
+same() {
+  convert "$1" -fill black -draw "rectangle 180,0 239,25" "$work/same-a.png" &&
+    convert "$2" -fill black -draw "rectangle 180,0 239,25" "$work/same-b.png" &&
+    [ "$(compare -metric AE "$work/same-a.png" "$work/same-b.png" null: 2>&1)" = "0" ]
+}
+
+# snap: the window's pixels into $work/win.png (bounded: `import` must not hang the suite).
+snap() { timeout 10 import -window "$wid" "$work/win.png" 2>/dev/null; }
+
+# shows NAME [SCALE]: waits (up to 15 s) until the window shows the reference image NAME. With SCALE the
+# window is larger than the screen: the picture is cut out of the letterbox and sampled down first.
+shows() {
+  local name=$1 scale=${2:-1} w h x y
+  for _ in $(seq 60); do
+    if snap; then
+      if [ "$scale" = 1 ]; then
+        cp "$work/win.png" "$work/win-screen.png"
+      else
+        read -r w h < <(identify -format "%w %h" "$work/win.png")
+        x=$(((w - 240 * scale) / 2))
+        y=$(((h - 320 * scale) / 2))
+        convert "$work/win.png" -crop "$((240 * scale))x$((320 * scale))+$x+$y" +repage -sample 240x320! \
+          "$work/win-screen.png"
+      fi
+      same "$work/win-screen.png" "$work/ref-$name.png" && return 0
+    fi
+    sleep 0.25
+  done
+  fail "the window does not show '$name'"
+  kept=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-window-failed.XXXXXX")
+  cp "$work/win.png" "$kept/$name-actual.png" 2>/dev/null
+  cp "$work/ref-$name.png" "$kept/$name-expected.png" 2>/dev/null
+  echo "  kept the window's and the expected image in $kept"
+  return 1
+}
+
+# finish EXPECTED_STATUS WHAT: waits for the program to end and checks its exit code.
+finish() {
+  local status=""
+  for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app" 2>/dev/null; then
+    fail "$2: the program is still running"
+    kill "$app"
+  fi
+  wait "$app"
+  status=$?
+  app=""
+  [ "$status" = "$1" ] || { fail "$2: exit code $status, expected $1"; cat "$work/app.err"; }
+}
+
+# The window manager's close request (WM_DELETE_WINDOW), as a close button sends it; sent by hand
+# because Xvfb runs no window manager.
+close_request() {
+  python3 - "$1" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+event = Event()
+event.client.type = 33  # ClientMessage
+event.client.display = display
+event.client.window = int(sys.argv[1])
+event.client.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.client.format = 32
+event.client.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XSendEvent(display, event.client.window, 0, 0, ctypes.byref(event))
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XFlush(display)
+EOF
+}
+
+# The menu bar's button sits at the bottom left of the screen (menu bar rows 294-319); the menu opens
+# above it with "Display Test" as its first item.
+button_x=30
+button_y=306
+item_x=40
+item_y=97
+
+reference start "idle"
+reference about "ctrl a" "wait 500"
+reference menu "tap $button_x $button_y" "wait 500"
+reference display "menu 40006" "idle"
+
+# 1. Start-up shows the screen; Ctrl+A opens About; Esc closes it; Esc again (Start) ends with 0.
+if start_window; then
+  shows start
+  xdotool key ctrl+a && shows about
+  xdotool key Escape && shows start
+  # F12 saves what the handheld shows, numbered, and says where.
+  xdotool key F12
+  for _ in $(seq 40); do grep -q "quorvane-0001.png" "$work/app.out" && break; sleep 0.25; done
+  grep -q "$work/shots/quorvane-0001.png" "$work/app.out" || fail "F12 did not report $work/shots/quorvane-0001.png"
+  if [ -f "$work/shots/quorvane-0001.png" ]; then
+    # The handheld's own copy and the window agree exactly, the clock included.
+    snap && [ "$(compare -metric AE "$work/shots/quorvane-0001.png" "$work/win.png" null: 2>&1)" = "0" ] ||
+      fail "the F12 screenshot is not what the window shows"
+  else
+    fail "F12 saved no file"
+  fi
+  # A second copy brings the first forward and ends at once with 0, showing no window of its own.
+  "$bin" --scale 1 >"$work/second.out" 2>&1 </dev/null
+  second=$?
+  [ "$second" = "0" ] || { fail "a second copy ended with $second"; cat "$work/second.out"; }
+  [ "$(xdotool search --onlyvisible --name '^Quorvane$' | wc -l)" = "1" ] || fail "the second copy left a window"
+  xdotool key Escape
+  finish 0 "Esc (the Start key)"
+fi
+
+# 2. The menu by stylus and by keyboard. A tap on the menu bar's button opens the menu as the headless
+#    tap does; a tap on "Display Test" opens that test's Info box, which Enter answers, and the test
+#    runs to its end. Then F10, Down, Enter must open the same box (the first item), and the close
+#    request of the window manager ends the program as "Exit" does.
+if start_window; then
+  shows start
+  xdotool mousemove --window "$wid" "$button_x" "$button_y" click 1 && shows menu
+  xdotool mousemove --window "$wid" "$item_x" "$item_y" click 1
+  sleep 1
+  snap && cp "$work/win.png" "$work/ref-box.png"
+  same "$work/ref-box.png" "$work/ref-menu.png" && fail "a tap on the first menu item did nothing"
+  xdotool mousemove --window "$wid" 5 5 key Return && shows display
+  xdotool key F10 Down Return && shows box
+  xdotool key Return && shows display
+  # 3. The window manager's close button ends the program as "Exit" does.
+  close_request "$wid"
+  finish 0 "the close request"
+fi
+
+# 4. A resized window letterboxes the screen at a whole scale, and clicks land through the bars.
+if start_window; then
+  shows start
+  xdotool windowmove --sync "$wid" 0 0 2>/dev/null
+  xdotool windowsize --sync "$wid" 600 700 2>/dev/null || xdotool windowsize "$wid" 600 700
+  shows start 2
+  read -r w h < <(identify -format "%w %h" "$work/win.png")
+  x=$(((w - 480) / 2))
+  y=$(((h - 640) / 2))
+  bars=$(convert "$work/win.png" -fill black -draw "rectangle $x,$y $((x + 479)),$((y + 639))" -format "%[max]" info:)
+  [ "$bars" = "0" ] || fail "the bars around the screen are not black"
+  xdotool mousemove --window "$wid" $((x + 2 * button_x)) $((y + 2 * button_y)) click 1 && shows menu 2
+  xdotool key Escape && shows start 2
+  xdotool key Escape
+  finish 0 "Esc in a resized window"
+fi
+
+[ "$failures" = 0 ] && echo "window tests passed"
+[ "$failures" = 0 ]
