@@ -3,7 +3,8 @@
 // Tables: entry i holds sin / cos of (i - 360) degrees times 10000, truncated toward zero, so an angle
 // a in -360..359 is looked up at a + 360. The degree-to-radian factor is the ten-digit 0.0174532925 on
 // purpose: together with the truncation it makes some entries one below the nearest integer (30
-// degrees gives 4999), and the trees everyone has drawn are made of exactly those numbers.
+// degrees gives 4999), and every end point of the tree, hence every frame of the Flicker test and the
+// explorer, depends on exactly those entries.
 //
 // DrawTree draws through the caller's locked Surface (its colour is the tree's colour), one DrawLine
 // per branch of WalkTree (bench/tree.h), which holds the shape.
