@@ -2,9 +2,10 @@
 // can use the fastest one that shows exactly the right pixels. Needs a display (run it under
 // `xvfb-run -a` on a machine without one); without one the window cases report an error and skip.
 //
-// Paths: SDL's software renderer or an accelerated one, each fed a 16-bit texture (SDL converts) or a
-// 32-bit texture that we widen ourselves; and, for comparison, no renderer at all: widening and whole-
-// number scaling straight into the window's surface. Every window case also counts the pixels that
+// Paths: SDL's software renderer (drawing into the window's shared-memory image, no GL) or an
+// accelerated one, each fed a 16-bit texture (SDL converts) or a 32-bit texture that we widen
+// ourselves; and, for comparison, no renderer at all: widening and whole-number scaling straight into
+// the window's surface. Every window case also counts the pixels that
 // differ from the expected widening (counter "wrong"), read back at scale 1 before timing.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -62,6 +63,9 @@ struct Rig {
   bool Open(Path p, int s, std::string* error) {
     path = p;
     scale = s;
+    // SDL would otherwise put a GL texture behind the window surface, the very cost the software
+    // paths are meant to avoid; it reads the hint when the first window surface is made.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, path == kAccel565 || path == kAccel8888 ? "1" : "0");
     window = SDL_CreateWindow("present bench", 0, 0, kScreenWidth * s, kScreenHeight * s, SDL_WINDOW_SHOWN);
     if (!window) return Fail(error);
     if (path == kSurface8888) return SDL_GetWindowSurface(window) != nullptr || Fail(error);

@@ -63,8 +63,13 @@ std::vector<KeyLine> KeyMapLines() {
 // What the handheld's thread tells the main thread, as the `code` of one registered SDL user event.
 enum UserCode : Sint32 { kFrameReady = 1, kRaise = 2, kExited = 3 };
 
-// The present path: how a 240 x 320 RGB565 frame reaches the window. Chosen by measurement
-// (perf/present_bench.cpp): see kDefaultPath below.
+// The present path: how a 240 x 320 RGB565 frame reaches the window, chosen by measurement
+// (perf/present_bench.cpp, under Xvfb, scale 2, CPU time of the whole process per present): SDL's
+// software renderer into the window's shared-memory image with a 32-bit texture we widen ourselves,
+// 0.5 ms; the same with a 16-bit texture, 3.6 ms (and SDL widens 565 without repeating the top bits,
+// so the colours differ from the PNG shots); the GL renderer (a software GL there), 1.5 ms with
+// either texture, a 16-bit one again off by one in most colours, and a second of start-up.
+// QUORVANE_PRESENT=name picks another path, for measuring.
 struct PresentPath {
   const char* name;
   bool software;  // SDL's software renderer rather than an accelerated one
@@ -76,7 +81,7 @@ constexpr PresentPath kPaths[] = {
     {"accel8888", false, true},
     {"accel565", false, false},
 };
-constexpr const PresentPath& kDefaultPath = kPaths[2];
+constexpr const PresentPath& kDefaultPath = kPaths[0];
 
 // Shared between the seam callbacks (handheld's thread) and the main loop.
 struct Shared {
@@ -155,6 +160,19 @@ struct Stats {
   long presents = 0, frames = 0;
   double copyNs = 0;  // widening + texture upload, summed
 };
+
+double MsSinceProcessStart();
+
+// With QUORVANE_WINDOW_STATS set, prints how long after the process's start a stage of start-up ended.
+void Mark(const char* stage) {
+  static const bool enabled = std::getenv("QUORVANE_WINDOW_STATS") != nullptr;
+  if (!enabled) return;
+  // The kernel's start time has 10 ms steps: anchor on it once, then measure with the fine clock.
+  static const double anchorMs = MsSinceProcessStart();
+  static const Uint64 anchor = SDL_GetPerformanceCounter();
+  double ms = anchorMs + double(SDL_GetPerformanceCounter() - anchor) * 1e3 / double(SDL_GetPerformanceFrequency());
+  std::fprintf(stderr, "window: %-28s %7.1f ms after the process started\n", stage, ms);
+}
 
 // Milliseconds since the process started, from the kernel's record of its start (10 ms resolution).
 double MsSinceProcessStart() {
@@ -272,9 +290,13 @@ bool Window::Open(std::string* error) {
     SDL_FreeSurface(surface);
   }
 
-  Uint32 rendererFlags = path_.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-  renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
-  if (!renderer_ && !path_.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  Mark("window made");
+  // The software renderer draws into the window's shared-memory image; SDL would otherwise put a GL
+  // texture behind that image, which costs a second of start-up under a software GL and more CPU per
+  // frame. Where no such image exists (no X11 shared memory), the accelerated renderer takes over.
+  if (path_.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  renderer_ = SDL_CreateRenderer(window_, -1, path_.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, path_.software ? 0 : SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     *error = std::string("cannot draw into the window: ") + SDL_GetError();
     return false;
@@ -285,6 +307,7 @@ bool Window::Open(std::string* error) {
     *error = std::string("cannot make the screen texture: ") + SDL_GetError();
     return false;
   }
+  Mark("renderer made");
   if (path_.widen) wide_.resize(kScreenPixels);
   frame_.assign(kScreenPixels, 0);
   // The window stays hidden until the first frame (or a second at most): a second copy of the program,
@@ -344,6 +367,7 @@ void Window::Loop() {
       }
     }
     if (got) {
+      if (!haveFrame_) Mark("first frame received");
       requested_ = false;
       // An idle handheld answers every request with the same screen: show only what changed.
       if (!haveFrame_ || frame_ != shownFrame_) {
@@ -408,8 +432,7 @@ void Window::Render() {
     stats_.last = SDL_GetPerformanceCounter();
     if (!stats_.firstPresent) {
       stats_.firstPresent = stats_.last;
-      std::fprintf(stderr, "window: first frame presented %.1f ms after the process started\n",
-                   MsSinceProcessStart());
+      Mark("first frame presented");
     }
     ++stats_.presents;
   }
@@ -426,7 +449,7 @@ void Window::DrawOverlay() {
     fontSize_ = 12;
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 215);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 236);
   SDL_Rect veil{view_.x, view_.y, view_.width, view_.height};
   SDL_RenderFillRect(renderer_, &veil);
   if (!font_) return;
@@ -721,6 +744,7 @@ bool WindowAvailable(std::string* reason) {
 
 int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& device, handheld::FrontEndSeam seam,
               std::function<int()> program, std::function<void()> driver, std::string* error) {
+  Mark("window front end entered");
   SetHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
@@ -748,6 +772,7 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
       ours.answerBox = seam.answerBox ? OnAnswerBox : nullptr;
       ours.exited = OnExited;
       if (handheld::StartDevice(device, ours, std::move(program), &failure)) {
+        Mark("device started");
         std::thread driverThread;
         if (driver) driverThread = std::thread(std::move(driver));
         window.Loop();
