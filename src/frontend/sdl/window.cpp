@@ -209,8 +209,9 @@ class Window {
 
   bool Open(std::string* error);
   void Close();
-  // Runs until the device's program has ended.
-  void Loop();
+  // Runs until the device's program has ended; `shown` is called once the window shows its first
+  // frame (or has waited a second for one).
+  void Loop(const std::function<void()>& shown);
   const Stats& stats() const { return stats_; }
 
  private:
@@ -339,7 +340,8 @@ void Window::Relayout() {
   dirty_ = true;
 }
 
-void Window::Loop() {
+void Window::Loop(const std::function<void()>& shown) {
+  bool announced = false;
   int refresh = 60;
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
@@ -382,6 +384,10 @@ void Window::Loop() {
       Relayout();
     }
     if (dirty_ && shown_) Render();
+    if (shown_ && !announced) {
+      announced = true;
+      shown();
+    }
     ReplayDeferred();
 
     // Sleep until an event arrives (a frame is one), or until the next request is due. A bounded wait
@@ -773,9 +779,12 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
       ours.exited = OnExited;
       if (handheld::StartDevice(device, ours, std::move(program), &failure)) {
         Mark("device started");
+        // The driver starts once the window shows its first frame, so that the window's own start-up
+        // (mapping, first draws) does not run beside the driver's first test and cost it time.
         std::thread driverThread;
-        if (driver) driverThread = std::thread(std::move(driver));
-        window.Loop();
+        window.Loop([&] {
+          if (driver) driverThread = std::thread(std::move(driver));
+        });
         exitCode = handheld::JoinDevice();
         if (driverThread.joinable()) driverThread.join();
         const Stats& stats = window.stats();
