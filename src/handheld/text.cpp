@@ -17,14 +17,14 @@ struct Fonts {
   TTF_Font* bold = nullptr;
 };
 
-std::string FindFontFile(const char* pattern) {
+std::string FindFontFile(FcConfig* config, const char* pattern) {
   std::string path;
   FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (query == nullptr) return path;
-  FcConfigSubstitute(nullptr, query, FcMatchPattern);
+  FcConfigSubstitute(config, query, FcMatchPattern);
   FcDefaultSubstitute(query);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, query, &result);
+  FcPattern* match = FcFontMatch(config, query, &result);
   if (match != nullptr) {
     FcChar8* file = nullptr;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
@@ -36,9 +36,9 @@ std::string FindFontFile(const char* pattern) {
   return path;
 }
 
-TTF_Font* OpenFont(const char* first, const char* fallback) {
+TTF_Font* OpenFont(FcConfig* config, const char* first, const char* fallback) {
   for (const char* pattern : {first, fallback}) {
-    const std::string file = FindFontFile(pattern);
+    const std::string file = FindFontFile(config, pattern);
     if (file.empty()) continue;
     TTF_Font* font = TTF_OpenFont(file.c_str(), kFontPixels);
     if (font != nullptr) {
@@ -56,9 +56,13 @@ const Fonts& LoadedFonts() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (TTF_WasInit() == 0 && TTF_Init() != 0) return;
-    fonts.regular = OpenFont("DejaVu Sans", "sans-serif");
-    fonts.bold = OpenFont("DejaVu Sans:bold", "sans-serif:bold");
+    // A configuration of our own, dropped after the look-up, rather than fontconfig's process-wide one.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return;
+    fonts.regular = OpenFont(config, "DejaVu Sans", "sans-serif");
+    fonts.bold = OpenFont(config, "DejaVu Sans:bold", "sans-serif:bold");
     if (fonts.bold == nullptr) fonts.bold = fonts.regular;
+    FcConfigDestroy(config);
   });
   return fonts;
 }
