@@ -50,8 +50,7 @@ const DialogControlResource kAboutControls[] = {
     {ControlKind::Text, SS_LEFT | SS_NOPREFIX | WS_GROUP | WS_VISIBLE | WS_CHILD, 22, 1, 104, 11, kStaticId,
      u"Quorvane Ver 2.0", 0},
     {ControlKind::Text, SS_CENTER | WS_GROUP | WS_VISIBLE | WS_CHILD, 0, 12, 137, 25, kStaticId,
-     u"Written by the Quorvane developers, a small team of students of computer science and engineering "
-     u"from several countries.",
+     u"Made by the Quorvane developers, students of computing from several countries.",
      0},
     {ControlKind::Text, SS_LEFT | WS_GROUP | WS_VISIBLE | WS_CHILD, 0, 60, 137, 42, kStaticId,
      u"Thanks to the author of the 3D engine, to the contributor who helped with the fractal test and to "
