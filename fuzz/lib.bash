@@ -30,8 +30,12 @@ make_seeds() {
   cp "${INSTALLED[tga]}" "$dir/tga/installed-cowskin.tga"
   local model
   while IFS= read -r -d '' model; do
+    case "${model,,}" in
+      *.3ds) ;;
+      *) [ "$(head -c 2 "$model")" = "MM" ] || continue ;;  # a 3DS file by its main chunk, whatever its name
+    esac
     cp "$model" "$dir/3ds/real-$(basename "$(dirname "$model")")-$(basename "$model")"
-  done < <(find "$REAL_MESHES/3DS" "$REAL_MESHES/invalid" -maxdepth 1 -type f -iname '*.3ds' -print0 2>/dev/null)
+  done < <(find "$REAL_MESHES/3DS" "$REAL_MESHES/invalid" -maxdepth 1 -type f -print0 2>/dev/null)
 }
 
 # replay KIND DIR...: every file in the folders through fuzz_KIND once; any fault fails.
