@@ -47,10 +47,10 @@ LRESULT MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       PaintSystemWindow(window, PaintMenuBar);
       return 0;
     case WM_LBUTTONUP:
-      if (Contains(DataOf(window).button, PointX(lParam), PointY(lParam))) RunMenuBarPopup(window, false);
+      if (Contains(DataOf(window).button, PointX(lParam), PointY(lParam))) RunMenuBarPopup(window);
       return 0;
     case kMsgOpenMenu:
-      RunMenuBarPopup(window, true);
+      RunMenuBarPopup(window);
       return 0;
     default:
       return DefWindowProc(window, message, wParam, lParam);

@@ -1,4 +1,5 @@
-// The menu bar's pop-up: the menu's items in order above the bar, separators as lines. It runs its
+// The menu bar's pop-up: the menu's items in order above the bar, separators as lines. It opens with
+// nothing selected; Down selects the first item, Up the last, Enter chooses the selection. It runs its
 // own message loop (timer ticks keep being dispatched) until an item is chosen or it is closed; the
 // chosen item's id is then posted to the menu bar's owner as WM_COMMAND.
 #include <algorithm>
@@ -149,7 +150,7 @@ std::shared_ptr<PopupData> LayOut(const PopupResource& popup, RECT* rect) {
 
 }  // namespace
 
-void RunMenuBarPopup(HWND menuBar, bool keyboard) {
+void RunMenuBarPopup(HWND menuBar) {
   auto bar = std::static_pointer_cast<MenuBarData>(menuBar->data);
   if (bar->menu == nullptr || bar->popupIndex >= bar->menu->popupCount || TopModalWindow() != nullptr) return;
   RECT rect{};
@@ -163,7 +164,6 @@ void RunMenuBarPopup(HWND menuBar, bool keyboard) {
   HWND popup = NewWindow(WindowKind::PopupMenu, PopupProc, rect, menuBar, kLayerModal);
   popup->data = data;
   ShowWindowNow(popup, true);
-  if (keyboard) Step(popup, 1);
   UpdateWindow(popup);
   while (!data->done && IsWindowAlive(popup)) {
     if (!PumpModal()) break;

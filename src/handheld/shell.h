@@ -16,6 +16,6 @@ void DrawTaskBar();
 // The menu bar window's procedure and painting (menubar.cpp).
 LRESULT MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Opens the menu bar's pop-up above it and runs it until an item is chosen or it is closed.
-void RunMenuBarPopup(HWND menuBar, bool keyboard);
+void RunMenuBarPopup(HWND menuBar);
 
 }  // namespace handheld

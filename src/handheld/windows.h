@@ -28,7 +28,7 @@ constexpr RECT kMenuBarRect{0, 294, 240, 320};
 
 // The window system's private messages (above the platform's range).
 constexpr UINT kMsgNavigate = 0x8101;  // wParam: NavKey
-constexpr UINT kMsgOpenMenu = 0x8102;  // the menu bar opens its pop-up, first item chosen
+constexpr UINT kMsgOpenMenu = 0x8102;  // the menu bar opens its pop-up
 
 }  // namespace handheld
 
