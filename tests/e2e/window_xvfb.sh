@@ -35,6 +35,10 @@ trap cleanup EXIT
 # Private runtime folder: the single-instance lock lives there, away from anyone else's copy.
 mkdir -m 700 "$work/run" "$work/shots"
 export XDG_RUNTIME_DIR=$work/run
+# Under the sanitizer preset: SDL 2.26 opens the session bus and cannot close libdbus's own memory at
+# exit; that one leak is libdbus's, not ours.
+echo "leak:libdbus-1.so" >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 export QUORVANE_DEVICE_ROOT=$src/device
 unset WAYLAND_DISPLAY
 

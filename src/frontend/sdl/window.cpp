@@ -66,9 +66,10 @@ enum UserCode : Sint32 { kFrameReady = 1, kRaise = 2, kExited = 3 };
 // The present path: how a 240 x 320 RGB565 frame reaches the window, chosen by measurement
 // (perf/present_bench.cpp, under Xvfb, scale 2, CPU time of the whole process per present): SDL's
 // software renderer into the window's shared-memory image with a 32-bit texture we widen ourselves,
-// 0.5 ms; the same with a 16-bit texture, 3.6 ms (and SDL widens 565 without repeating the top bits,
-// so the colours differ from the PNG shots); the GL renderer (a software GL there), 1.5 ms with
-// either texture, a 16-bit one again off by one in most colours, and a second of start-up.
+// 0.5 ms; the same with a 16-bit texture, 3.6 ms, and SDL widens 565 without repeating the top bits,
+// so most colours differ by one from the PNG shots; the GL renderer (a software GL there), 1.5 to
+// 2.4 ms, a 16-bit texture again off by one, and up to a second of start-up. Drawing straight into
+// the window's image without a renderer would save another 0.3 ms, not worth a second drawing path.
 // QUORVANE_PRESENT=name picks another path, for measuring.
 struct PresentPath {
   const char* name;
