@@ -35,6 +35,7 @@ struct MessageState {
   bool quitPending = false;
   int quitCode = 0;
   bool ctrlHeld = false;
+  int procDepth = 0;  // window procedures running now (sent or dispatched)
 };
 MessageState state;
 // Read by front ends (ModalOpen) from their own threads.
@@ -109,6 +110,7 @@ uint64_t NextTimerDueNs() {
 }
 
 PumpResult NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool wait) {
+  if (state.procDepth == 0) CollectDeadWindows();
   for (;;) {
     DrainInbox();
     for (auto it = state.queue.begin(); it != state.queue.end(); ++it) {
@@ -170,7 +172,10 @@ using namespace handheld;
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsWindowAlive(window) || window->proc == nullptr) return 0;
-  return window->proc(window, message, wParam, lParam);
+  ++state.procDepth;
+  const LRESULT result = window->proc(window, message, wParam, lParam);
+  --state.procDepth;
+  return result;
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -132,6 +132,11 @@ void RemoveWindow(HWND window) {
   }
 }
 
+void CollectDeadWindows() {
+  auto& records = tree.records;
+  records.erase(std::remove_if(records.begin(), records.end(), [](const auto& r) { return !r->alive; }), records.end());
+}
+
 void ShowWindowNow(HWND window, bool show) {
   if (!IsWindowAlive(window) || window->visible == show) return;
   window->visible = show;

@@ -5,8 +5,10 @@
 //   draw their own captions), so client (0, 0) is the rect's top-left.
 // - Z-order is by layer, then by creation: application windows, then the menu bar (always above the
 //   main window), then modal windows (pop-up menus, message boxes, dialogs) in the order they opened.
-// - Window records live until the device is reset, so a stale HWND is recognised as dead rather
-//   than read after being freed.
+// - A destroyed window's record is freed only when no window procedure runs (CollectDeadWindows,
+//   called by the pump), so a procedure may still hold its own HWND after destroying itself. Every
+//   entry point checks a handle against the live set before reading it, so a stale HWND is dead,
+//   never read.
 // - Everything here runs on the handheld's thread.
 #pragma once
 #include <memory>
@@ -85,6 +87,7 @@ HWND WindowNeedingPaint(HWND filter);
 void ExposeScreenArea(const RECT& area, HWND except = nullptr);
 // Marks the window dead and forgets it everywhere; no messages are sent (DestroyWindow sends them).
 void RemoveWindow(HWND window);
+void CollectDeadWindows();
 void ShowWindowNow(HWND window, bool show);
 
 // The colour of a class background brush (stock brushes; 0 is taken as the white brush). False for
