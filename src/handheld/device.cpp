@@ -68,6 +68,10 @@ int exitCode = 0;
 InstanceRole role = InstanceRole::Unavailable;
 bool claimed = false;
 std::deque<Item> held;  // input waiting for the main window (handheld thread only)
+// A thread-less device's modal loop that only ever sees timer ticks would wait for input for ever;
+// after this many waits without input it gives up as if nothing could come.
+constexpr int kThreadlessModalWaits = 100000;
+int waitsWithoutInput = 0;
 
 void ServeCaptures() {
   std::deque<std::shared_ptr<Capture>> pending;
@@ -100,6 +104,7 @@ void ResetEverything(const std::string& profile, ClockKind clock) {
   ResetClock(clock);
   if (!ResetDisplay(profile)) ResetDisplay("portrait565");
   held.clear();
+  waitsWithoutInput = 0;
   frameRequested = false;
   std::lock_guard<std::mutex> lock(shared.mutex);
   shared.inbox.clear();
@@ -172,6 +177,7 @@ void DrainInbox() {
       item = shared.inbox.front();
       shared.inbox.pop_front();
     }
+    waitsWithoutInput = 0;
     if (item.kind == kInputRaise) {
       if (seam.raise != nullptr) seam.raise(seam.context);
     } else if (!DeliverInput(item.kind, item.a, item.b)) {
@@ -189,7 +195,7 @@ bool WaitForWork(uint64_t nextDueNs, bool idleTop) {
       if (InputDeliverable() || !shared.captures.empty()) return true;
     }
     if (nextDueNs == kNever) return false;
-    const uint64_t now = NowNs();
+    if (ModalDepth() > 0 && ++waitsWithoutInput > kThreadlessModalWaits) return false;
     if (CurrentClockKind() == ClockKind::Virtual) {
       SetVirtualNowNs(nextDueNs);
     } else {

@@ -155,6 +155,16 @@ TEST(Shell, MessageBoxLoopKeepsDispatchingTicks) {
   }
 }
 
+// Without a thread nobody can answer a box later: once only ticks come, it gives up with No.
+TEST(Shell, ThreadlessBoxWithOnlyTicksEnds) {
+  HWND window = FreshDevice();
+  PumpNow();
+  SetTimer(window, 1, 1, nullptr);
+  EXPECT_EQ(MessageBox(window, u"Anyone?", u"Info", MB_YESNO), IDNO);
+  EXPECT_GT(Messages(WM_TIMER).size(), 1000u);
+  KillTimer(window, 1);
+}
+
 BOOL TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   static RECT* const rect = new RECT{};
   if (message == WM_INITDIALOG) {
