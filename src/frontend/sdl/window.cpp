@@ -243,6 +243,7 @@ class Window {
   bool exited_ = false;
   bool shown_ = false;
   bool requested_ = false;  // a frame request is out
+  int unchanged_ = 0;       // frames in a row that showed nothing new
 
   bool syncing_ = false;    // an input is on its way; the next ones wait (see Sent)
   long syncMark_ = 0;
@@ -358,7 +359,9 @@ void Window::Loop(const std::function<void()>& shown) {
     if (!requested_ && now >= nextRequest) {
       handheld::RequestFrame();
       requested_ = true;
-      nextRequest = now + period;
+      // Half a second without a change: ask ten times a second only, until something moves again.
+      // Input asks at once anyway (see Sent), so only a timer's first change can show that late.
+      nextRequest = now + (unchanged_ >= refresh / 2 ? period * Uint64(std::max(1, refresh / 10)) : period);
     }
     bool got = false;
     {
@@ -376,6 +379,9 @@ void Window::Loop(const std::function<void()>& shown) {
       if (!haveFrame_ || frame_ != shownFrame_) {
         ShowFrame();
         shownFrame_ = frame_;
+        unchanged_ = 0;
+      } else {
+        ++unchanged_;
       }
     }
     if (!shown_ && (haveFrame_ || SDL_GetPerformanceCounter() - opened >= frequency)) {
@@ -598,6 +604,7 @@ void Window::HandleEvent(const SDL_Event& event) {
 constexpr Uint32 kSyncLimitMs = 250;
 
 void Window::Sent() {
+  unchanged_ = 0;
   syncing_ = true;
   syncMark_ = shared_->presents.load();
   syncSince_ = SDL_GetTicks();
