@@ -32,7 +32,6 @@ constexpr int kInputRaise = 100;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 // The last stretch before a timer deadline is spent awake (yielding), not asleep: a sleeping thread
 // wakes a scheduler tick late on a busy host, and a 1 ms timer would then lose ticks.
-constexpr uint64_t kSpinNs = 200000;
 
 struct Item {
   int kind;
@@ -117,14 +116,12 @@ bool Idle() {
   return shared.waiting && shared.idleTop && shared.inbox.empty() && shared.captures.empty();
 }
 
-// Real clock: sleeps until shortly before the device time ns, then yields until it comes.
+// Real clock: sleeps until the device time ns. The kernel's high-resolution sleep wakes within tens
+// of microseconds; spinning or yielding near the deadline only hands the CPU to other processes on a
+// busy machine, and the timers' grid absorbs a late wake-up without losing a tick.
 void SleepUntil(uint64_t ns) {
   for (uint64_t now = NowNs(); now < ns; now = NowNs()) {
-    if (ns - now > kSpinNs) {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(ns - now - kSpinNs));
-    } else {
-      std::this_thread::yield();
-    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(ns - now));
   }
 }
 
@@ -224,13 +221,7 @@ bool WaitForWork(uint64_t nextDueNs, bool idleTop) {
       shared.wake.wait(lock);
     } else {
       if (now >= nextDueNs) break;
-      if (nextDueNs - now <= kSpinNs) {
-        lock.unlock();
-        std::this_thread::yield();
-        lock.lock();
-      } else {
-        shared.wake.wait_for(lock, std::chrono::nanoseconds(nextDueNs - now - kSpinNs));
-      }
+      shared.wake.wait_for(lock, std::chrono::nanoseconds(nextDueNs - now));
     }
   }
   shared.waiting = false;

@@ -68,10 +68,14 @@ Timer* EarliestTimer(HWND filter) {
   return best;
 }
 
-// The first point of the timer's period grid strictly after now: a late tick never queues up more.
+// The next point of the timer's period grid. A tick that came a little late (a wake-up that overshot,
+// another process on the CPU) is followed by the next one on time, so short hiccups lose no ticks; a
+// timer more than a whole period behind skips to the first grid point after now and never queues up
+// a backlog. Either way at most one tick per timer is pending.
 void Reschedule(Timer& t, uint64_t now) {
   if (now < t.dueNs) return;
-  t.dueNs += t.periodNs * ((now - t.dueNs) / t.periodNs + 1);
+  t.dueNs += t.periodNs;
+  if (t.dueNs + t.periodNs <= now) t.dueNs += t.periodNs * ((now - t.dueNs) / t.periodNs + 1);
 }
 
 }  // namespace
