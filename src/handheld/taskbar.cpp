@@ -40,14 +40,16 @@ std::u16string ClockText() {
   return Widen(text);
 }
 
-// The start button: four rounded tiles.
+// The start button: a white ring around a dot, the device's own mark.
 void DrawStartGlyph(const Clip& clip, int left, int top) {
-  const uint16_t tiles[4] = {Rgb(240, 80, 40), Rgb(120, 200, 40), Rgb(40, 150, 240), Rgb(250, 200, 20)};
-  for (int i = 0; i < 4; ++i) {
-    const int x = left + (i % 2) * 8;
-    const int y = top + (i / 2) * 8;
-    FillRect(clip, RECT{x + 1, y, x + 6, y + 7}, tiles[i]);
-    FillRect(clip, RECT{x, y + 1, x + 7, y + 6}, tiles[i]);
+  const int centre = 7;  // in a 15 x 15 cell
+  for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < 15; ++x) {
+      const int d2 = (x - centre) * (x - centre) + (y - centre) * (y - centre);
+      const bool ring = d2 >= 30 && d2 <= 56;
+      const bool dot = d2 <= 6;
+      if (ring || dot) FillRect(clip, RECT{left + x, top + y, left + x + 1, top + y + 1}, kWhite);
+    }
   }
 }
 
