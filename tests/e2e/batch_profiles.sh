@@ -17,6 +17,10 @@ done
 [ "$(ls "$WORK/rotated565/summary" | wc -l)" = 119 ] || fail "rotated565: not 119 frames"
 [ "$(ls "$WORK/inverted565/summary" | wc -l)" = 118 ] || fail "inverted565: not 118 frames"
 
+# 5-5-5 pixels: the shell's colours round differently, so the summary has a golden of its own.
+expect_status 0 "$QUORVANE" bench --device portrait555 --device-root "$ROOT" --clock virtual --dump-frames "$WORK/555" summary
+compare_golden summary-last-555.rgb565 "$WORK/555/summary/$(ls "$WORK/555/summary" | sort | tail -1)"
+
 expect_status 0 "$QUORVANE" bench --device portrait555 --device-root "$ROOT" --json "$WORK/555.json" integer
 grep -q '"name": "portrait555", "xPitch": 2, "yPitch": 480, "format": "5-5-5"' "$WORK/555.json" ||
   fail "the JSON does not name portrait555: $(grep '"device"' "$WORK/555.json")"
