@@ -13,12 +13,17 @@ grep -Eq '^Real Float test: >?[0-9]+\.[0-9]$' "$WORK/out" || fail "real float: $
 
 # hashes DIR FIRST COUNT: the 64-bit FNV-1a hash of each dumped frame, as the unit tests compute it.
 hashes() {
-  python3 - "$1" "$2" "$3" <<'PY'
+  local files=() n
+  for ((n = $2; n < $2 + $3; n++)); do files+=("$(printf '%s/%04d.rgb565' "$1" "$n")"); done
+  if [ -n "${QUORVANE_FRAME_HASH:-}" ]; then
+    "$QUORVANE_FRAME_HASH" "${files[@]}"
+    return
+  fi
+  python3 - "${files[@]}" <<'PY'
 import sys
-folder, first, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-for n in range(first, first + count):
+for name in sys.argv[1:]:
     h = 14695981039346656037
-    for b in open(f"{folder}/{n:04d}.rgb565", "rb").read():
+    for b in open(name, "rb").read():
         h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
     print(f"{h:016x}")
 PY
