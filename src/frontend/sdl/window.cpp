@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -732,6 +734,30 @@ void SetHints() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
 
+// Xlib's own answer to any error is to end the process with status 1. SDL wakes its waiting main
+// thread by sending an event to the window over a second X connection; when the program ends, the
+// window can be destroyed before the X server gets to the last such event, which then fails with
+// BadWindow, reported when SDL closes that connection: a benchmark that ran fine would end with 1.
+// A BadWindow is therefore ignored; other errors keep Xlib's handling. The handler goes in before SDL
+// starts its video, because SDL keeps the handler it finds and puts it back when it closes the
+// connections. SDL loads Xlib itself at run time, so Xlib is looked up here too, not linked.
+XErrorHandler previousXErrorHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return previousXErrorHandler ? previousXErrorHandler(display, error) : 0;
+}
+
+void IgnoreStaleWindowErrors() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);  // kept open: SDL uses the same copy
+  if (!xlib) return;
+  using SetHandler = XErrorHandler (*)(XErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"))) previousXErrorHandler = set(OnXError);
+}
+
 }  // namespace
 
 bool WindowAvailable(std::string* reason) {
@@ -742,6 +768,7 @@ bool WindowAvailable(std::string* reason) {
     return false;
   }
   SetHints();
+  IgnoreStaleWindowErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (reason) *reason = std::string("cannot open the display: ") + SDL_GetError();
     return false;
@@ -760,6 +787,7 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
               std::function<int()> program, std::function<void()> driver, std::string* error) {
   Mark("window front end entered");
   SetHints();
+  IgnoreStaleWindowErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
     return 1;
