@@ -775,7 +775,12 @@ bool WindowAvailable(std::string* reason) {
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-    if (reason) *reason = std::string("no display (SDL's video driver is ") + (driver ? driver : "none") + ")";
+    std::string name = driver ? driver : "none";
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (reason && (!chosen || !*chosen) && x11 && *x11)
+      *reason = std::string("cannot open the display ") + x11 + " (SDL fell back to its " + name + " driver)";
+    else if (reason)
+      *reason = "no display (SDL's video driver is " + name + ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
