@@ -9,7 +9,6 @@
 #include "engine3d/test3d.h"
 #include "platform/gapi.h"
 #include "platform/services.h"
-#include "platform/towide.h"
 
 namespace {
 
@@ -26,12 +25,6 @@ const char kIpaqIssuesText[] =
     "work on the iPAQ. You will also notice flickering in the fractal test. I really don't know why but my "
     "guess is that this has something to do with the iPAQ video driver. Please check the readme.txt for more "
     "info";
-
-void ShowInfo(HWND window, const char* text) {
-  auto caption = ToWide("Info");
-  auto wideText = ToWide(text);
-  ShowMessageBox(window, wideText.get(), caption.get(), MB_OK);
-}
 
 void Paint(HWND window) {
   PAINTSTRUCT paint{};
@@ -89,7 +82,7 @@ LRESULT HandleCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       RunIntegerTest(window);
       return 0;
     case IDM_EXTRA_FEATURES:
-      ShowInfo(window, kExtraFeaturesText);
+      ShowInfoBox(window, kExtraFeaturesText);
       return 0;
     case IDM_FLICKER_TEST:
       RunFlickerTest(window);
@@ -98,7 +91,7 @@ LRESULT HandleCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       Start3DTest(window);
       return 0;
     case IDM_IPAQ_ISSUES:
-      ShowInfo(window, kIpaqIssuesText);
+      ShowInfoBox(window, kIpaqIssuesText);
       return 0;
     case IDM_RESULTS_SUMMARY:
       ShowResultSummary();

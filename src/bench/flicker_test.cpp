@@ -8,10 +8,8 @@
 #include "bench/results.h"
 #include "bench/tests2d.h"
 #include "bench/tree.h"
-#include "gfx/snapshot.h"
 #include "platform/gapi.h"
 #include "platform/services.h"
-#include "platform/towide.h"
 
 namespace {
 
@@ -31,19 +29,11 @@ constexpr int32_t kPingPongLongest = 10;
 
 constexpr int kAnswerYes = 6;
 
-const char* const kInfoCaption = "Info";
 const char* const kIntroText =
     "This fractal animation uses a considerable amount of CPU time and accesses the memory constantly. "
     "Some Pocket PCs may show flickering, this is the Video Quality part of the test. You should report "
     "any flickering you notice together with the score.";
 const char* const kQuestionText = "Did you notice severe flickering?";
-
-int Ask(HWND window, const char* text, UINT buttons) {
-  // The caption is converted first, then the text, as for every message box of the system.
-  const auto caption = ToWide(kInfoCaption);
-  const auto wideText = ToWide(text);
-  return ShowMessageBox(window, wideText.get(), caption.get(), buttons);
-}
 
 }  // namespace
 
@@ -120,14 +110,12 @@ void FormatFlickerScore(char* slot, uint32_t elapsedMs, bool flickers) {
 }
 
 void RunFlickerTest(HWND window) {
-  RepaintMainWindow(window);
-  const bool snapshots = DisplayInfo.yPitch > 0;
-  if (snapshots) SaveOrRestoreScreen();
+  OpenTimedTest(window);
 
   Surface surface{};
   InitSurface(&surface);
   TreeParams.minBranchLength = 1;
-  Ask(window, kIntroText, MB_OK);
+  ShowInfoBox(window, kIntroText, MB_OK);
 
   FlickerAnimation animation{};
   StartFlickerAnimation(&animation, &surface);
@@ -136,10 +124,8 @@ void RunFlickerTest(HWND window) {
   }
   const uint32_t elapsedMs = TickCount() - startTick;  // unsigned: survives the counter wrapping
 
-  if (snapshots) SaveOrRestoreScreen();
-  RepaintMainWindow(window);
-  ToggleFullScreen(window);
+  CloseTimedTest(window);
 
-  const bool flickers = Ask(window, kQuestionText, MB_YESNO) == kAnswerYes;
+  const bool flickers = ShowInfoBox(window, kQuestionText, MB_YESNO) == kAnswerYes;
   FormatFlickerScore(ResultTable[SlotFlicker], elapsedMs, flickers);
 }
