@@ -34,7 +34,7 @@ const char* CommandName(Command command) {
 // Sets the option from its value (empty for flags); false with the reason in *error.
 using Setter = std::function<bool(Options*, const std::string& value, std::string* error)>;
 
-struct OptionSpec {
+struct OptionRule {
   const char* longName;  // without "--"
   char shortName;        // 0: none
   bool takesValue;
@@ -62,8 +62,8 @@ bool NonEmpty(const std::string& value, std::string* target, std::string* error)
   return true;
 }
 
-const std::vector<OptionSpec>& OptionTable() {
-  static const std::vector<OptionSpec> table = {
+const std::vector<OptionRule>& OptionTable() {
+  static const std::vector<OptionRule> table = {
       {"help", 'h', false, kEvery, [](Options* o, const std::string&, std::string*) { return o->help = true; }},
       {"version", 'V', false, kEvery, [](Options* o, const std::string&, std::string*) { return o->version = true; }},
       {"list-keys", 0, false, kEvery, [](Options* o, const std::string&, std::string*) { return o->listKeys = true; }},
@@ -143,19 +143,19 @@ const std::vector<OptionSpec>& OptionTable() {
   return table;
 }
 
-const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& spec : OptionTable())
-    if (name == spec.longName) return &spec;
+const OptionRule* FindLong(std::string_view name) {
+  for (const OptionRule& rule : OptionTable())
+    if (name == rule.longName) return &rule;
   return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : OptionTable())
-    if (spec.shortName == name) return &spec;
+const OptionRule* FindShort(char name) {
+  for (const OptionRule& rule : OptionTable())
+    if (rule.shortName == name) return &rule;
   return nullptr;
 }
 
-std::string Spelling(const OptionSpec& spec) { return std::string("--") + spec.longName; }
+std::string Spelling(const OptionRule& rule) { return std::string("--") + rule.longName; }
 
 }  // namespace
 
@@ -173,18 +173,18 @@ const TestId* FindTest(std::string_view name) {
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error) {
   *out = Options{};
-  std::vector<const OptionSpec*> used;
+  std::vector<const OptionRule*> used;
   std::vector<std::string> operands;
   bool commandChosen = false;
   bool optionsEnded = false;
 
-  auto apply = [&](const OptionSpec& spec, const std::string& value) {
+  auto apply = [&](const OptionRule& rule, const std::string& value) {
     std::string why;
-    if (!spec.set(out, value, &why)) {
-      *error = Spelling(spec) + ": " + why;
+    if (!rule.set(out, value, &why)) {
+      *error = Spelling(rule) + ": " + why;
       return false;
     }
-    used.push_back(&spec);
+    used.push_back(&rule);
     return true;
   };
   auto operand = [&](const std::string& word) {
@@ -213,37 +213,37 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* out, std::s
     if (arg[1] == '-') {
       size_t equals = arg.find('=');
       std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-      const OptionSpec* spec = FindLong(name);
-      if (!spec) {
+      const OptionRule* rule = FindLong(name);
+      if (!rule) {
         *error = "unknown option '--" + name + "'";
         return false;
       }
       std::string value;
-      if (spec->takesValue) {
+      if (rule->takesValue) {
         if (equals != std::string::npos) {
           value = arg.substr(equals + 1);
         } else if (i + 1 < args.size()) {
           value = args[++i];
         } else {
-          *error = Spelling(*spec) + " needs a value";
+          *error = Spelling(*rule) + " needs a value";
           return false;
         }
       } else if (equals != std::string::npos) {
-        *error = Spelling(*spec) + " takes no value";
+        *error = Spelling(*rule) + " takes no value";
         return false;
       }
-      if (!apply(*spec, value)) return false;
+      if (!apply(*rule, value)) return false;
       continue;
     }
     // One or more short options: -fV, -r3, -r 3.
     for (size_t at = 1; at < arg.size(); ++at) {
-      const OptionSpec* spec = FindShort(arg[at]);
-      if (!spec) {
+      const OptionRule* rule = FindShort(arg[at]);
+      if (!rule) {
         *error = std::string("unknown option '-") + arg[at] + "'";
         return false;
       }
-      if (!spec->takesValue) {
-        if (!apply(*spec, "")) return false;
+      if (!rule->takesValue) {
+        if (!apply(*rule, "")) return false;
         continue;
       }
       std::string value;
@@ -252,18 +252,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* out, std::s
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        *error = Spelling(*spec) + " needs a value";
+        *error = Spelling(*rule) + " needs a value";
         return false;
       }
-      if (!apply(*spec, value)) return false;
+      if (!apply(*rule, value)) return false;
       break;
     }
   }
 
   unsigned bit = CommandBit(out->command);
-  for (const OptionSpec* spec : used) {
-    if (!(spec->commands & bit)) {
-      *error = Spelling(*spec) + " does not apply to " + CommandName(out->command);
+  for (const OptionRule* rule : used) {
+    if (!(rule->commands & bit)) {
+      *error = Spelling(*rule) + " does not apply to " + CommandName(out->command);
       return false;
     }
   }
