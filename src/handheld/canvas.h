@@ -24,6 +24,8 @@ constexpr uint16_t Rgb(unsigned r, unsigned g, unsigned b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 constexpr uint16_t kWhite = 0xFFFF, kBlack = 0x0000;
+// The shell's title colours: the task bar's gradient and the captions of boxes and dialogs.
+constexpr uint16_t kShellBlue = Rgb(24, 72, 172), kShellNavy = Rgb(0, 30, 104);
 
 RECT Intersect(const RECT& a, const RECT& b);
 RECT Union(const RECT& a, const RECT& b);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "handheld/canvas.h"
 #include "handheld/device.h"
 #include "handheld/menubar.h"
 #include "handheld/messages.h"
@@ -18,8 +19,6 @@ namespace handheld {
 namespace {
 
 constexpr int kCaptionHeight = 22;
-const uint16_t kCaptionText = Rgb(0, 30, 104);
-const uint16_t kCaptionLine = Rgb(24, 72, 172);
 
 int DluX(int units) { return units * 5 / 3; }
 int DluY(int units) { return units * 13 / 8; }
@@ -82,8 +81,8 @@ void PaintDialog(HWND window, const Clip& clip) {
     const int textTop = r.top + (kCaptionHeight - LineHeight(FontWeight::Bold)) / 2;
     Clip captionClip = clip;
     captionClip.bounds = Intersect(captionClip.bounds, RECT{r.left, r.top, r.right - 38, r.top + kCaptionHeight});
-    DrawTextLine(captionClip, r.left + 6, textTop, window->title, kCaptionText, FontWeight::Bold);
-    HorizontalLine(clip, r.left, r.right, r.top + kCaptionHeight - 1, kCaptionLine);
+    DrawTextLine(captionClip, r.left + 6, textTop, window->title, kShellNavy, FontWeight::Bold);
+    HorizontalLine(clip, r.left, r.right, r.top + kCaptionHeight - 1, kShellBlue);
     if (data.okButton) DrawPushButton(clip, Offset(OkButtonRect(window), r.left, r.top), u"OK", FontWeight::Bold);
   }
   for (size_t i = 0; i < data.dialog->controlCount; ++i) DrawControl(window, clip, data.dialog->controls[i]);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "handheld/canvas.h"
 #include "handheld/device.h"
 #include "handheld/menubar.h"
 #include "handheld/messages.h"
@@ -21,8 +22,6 @@ constexpr int kMargin = 10;
 constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 24;
 
-const uint16_t kCaptionTop = Rgb(24, 72, 172);
-const uint16_t kCaptionBottom = Rgb(0, 30, 104);
 
 struct BoxButton {
   int result;
@@ -45,7 +44,7 @@ void PaintBox(HWND window, const Clip& clip) {
   const BoxData& data = DataOf(window);
   const RECT& r = window->rect;
   FillRect(clip, r, kWhite);
-  FillGradient(clip, RECT{r.left, r.top, r.right, r.top + kCaptionHeight}, kCaptionTop, kCaptionBottom);
+  FillGradient(clip, RECT{r.left, r.top, r.right, r.top + kCaptionHeight}, kShellBlue, kShellNavy);
   FrameRect(clip, r, kBlack);
   DrawTextLine(clip, r.left + 8, r.top + (kCaptionHeight - LineHeight(FontWeight::Bold)) / 2, data.caption,
                kWhite, FontWeight::Bold);

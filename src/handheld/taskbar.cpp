@@ -15,8 +15,6 @@ namespace {
 
 bool taskBarVisible = true;
 
-const uint16_t kBarTop = Rgb(24, 72, 172);
-const uint16_t kBarBottom = Rgb(0, 30, 104);
 
 std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -60,7 +58,7 @@ bool TaskBarVisible() { return taskBarVisible; }
 
 void DrawTaskBar() {
   const Clip clip = ScreenClip();
-  FillGradient(clip, RECT{0, 0, 240, 25}, kBarTop, kBarBottom);
+  FillGradient(clip, RECT{0, 0, 240, 25}, kShellBlue, kShellNavy);
   HorizontalLine(clip, 0, 240, 25, Rgb(0, 16, 64));
   DrawStartGlyph(clip, 5, 5);
   const int textTop = (25 - LineHeight(FontWeight::Bold)) / 2;
