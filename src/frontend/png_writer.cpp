@@ -45,12 +45,6 @@ bool EncodeRows(std::string* out, png_bytep* rows) {
 
 }  // namespace
 
-Rgb8 WidenRgb565(uint16_t pixel) {
-  unsigned r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
-  return Rgb8{static_cast<unsigned char>((r << 3) | (r >> 2)), static_cast<unsigned char>((g << 2) | (g >> 4)),
-              static_cast<unsigned char>((b << 3) | (b >> 2))};
-}
-
 std::string EncodePng(const handheld::Screen& screen) {
   if (screen.size() != static_cast<size_t>(handheld::kScreenPixels)) return {};
   std::vector<unsigned char> pixels(static_cast<size_t>(handheld::kScreenPixels) * 3);

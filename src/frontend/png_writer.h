@@ -19,8 +19,13 @@ std::string EncodeRawFrame(const handheld::Screen& screen);
 bool WritePng(const std::string& path, const handheld::Screen& screen, std::string* error, bool durable = true);
 bool WriteRawFrame(const std::string& path, const handheld::Screen& screen, std::string* error, bool durable = true);
 
-// One RGB565 pixel widened to 8 bits per channel.
+// One RGB565 pixel widened to 8 bits per channel by repeating each channel's top bits (0x1F -> 0xFF).
+// The one widening every picture the front ends make goes through: PNG files and the window alike.
 struct Rgb8 { unsigned char r, g, b; };
-Rgb8 WidenRgb565(uint16_t pixel);
+constexpr Rgb8 WidenRgb565(uint16_t pixel) {
+  const unsigned r = pixel >> 11, g = (pixel >> 5) & 0x3Fu, b = pixel & 0x1Fu;
+  return Rgb8{static_cast<unsigned char>((r << 3) | (r >> 2)), static_cast<unsigned char>((g << 2) | (g >> 4)),
+              static_cast<unsigned char>((b << 3) | (b >> 2))};
+}
 
 }  // namespace frontend

@@ -48,14 +48,6 @@ bool WindowToScreen(const Viewport& view, int x, int y, int* screenX, int* scree
   return true;
 }
 
-uint32_t Widen565(uint16_t pixel) {
-  uint32_t r = pixel >> 11, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
-  r = (r << 3) | (r >> 2);
-  g = (g << 2) | (g >> 4);
-  b = (b << 3) | (b >> 2);
-  return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
-
 // Plain arithmetic per pixel, which vector code does four times faster than a scalar loop and twice as
 // fast as a table (perf/present_bench.cpp). GCC vectorises at -O2 only when asked; clang always does.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -63,9 +55,7 @@ __attribute__((optimize("tree-vectorize")))
 #endif
 void WidenScreen(const uint16_t* __restrict screen, uint32_t* __restrict out, size_t pixels) {
   for (size_t i = 0; i < pixels; ++i) {
-    uint32_t pixel = screen[i];
-    uint32_t r = pixel >> 11, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
-    out[i] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
+    out[i] = Widen565(screen[i]);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/png_writer.h"
+
 namespace frontend {
 
 // The screen's place in the window: a whole-number scale, centred, black bars around it. When the
@@ -24,9 +26,12 @@ Viewport FitScreen(int outputWidth, int outputHeight);
 // The screen pixel under output pixel (x, y); false when (x, y) lies in the bars.
 bool WindowToScreen(const Viewport& view, int x, int y, int* screenX, int* screenY);
 
-// RGB565 to 0xFFRRGGBB, each channel widened by repeating its top bits (the same widening as the PNG
-// screenshots, so that a window at scale 1 shows exactly the pixels of a screenshot).
-uint32_t Widen565(uint16_t pixel);
+// RGB565 to 0xFFRRGGBB through the PNG screenshots' widening, so that a window at scale 1 shows exactly
+// the pixels of a screenshot.
+constexpr uint32_t Widen565(uint16_t pixel) {
+  const Rgb8 c = WidenRgb565(pixel);
+  return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
 void WidenScreen(const uint16_t* screen, uint32_t* out, size_t pixels);
 
 // Creates DIR/quorvane-NNNN.png with the lowest number not yet taken, from 0001 up, by an exclusive
