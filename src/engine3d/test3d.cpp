@@ -10,13 +10,13 @@
 #include <cstdlib>
 
 #include "bench/results.h"
+#include "bench/tests2d.h"
 #include "engine3d/canvas.h"
 #include "engine3d/fixed.h"
 #include "engine3d/loader_3ds.h"
 #include "engine3d/mesh.h"
 #include "engine3d/renderer.h"
 #include "gfx/font.h"
-#include "gfx/snapshot.h"
 #include "gfx/surface.h"
 #include "platform/gapi.h"
 #include "platform/services.h"
@@ -105,18 +105,13 @@ void Draw3DFrame() {
 }
 
 void Start3DTest(HWND window) {
-  RepaintMainWindow(window);
-  if (DisplayInfo.yPitch > 0) SaveOrRestoreScreen();
+  OpenTimedTest(window);
   renderPitch = DisplayInfo.yPitch < 0 ? DisplayInfo.xPitch >> 1 : DisplayInfo.yPitch >> 1;
 
   Scene3D.startTick = TickCount();
   Draw3DFrame();
   const uint32_t elapsed = TickCount() - Scene3D.startTick;
-  if (elapsed == 0) {
-    FormatText(ResultTable[SlotMemCpu], ">%.1f", 100000.0);
-  } else {
-    FormatText(ResultTable[SlotMemCpu], "%.1f", 100000.0 / static_cast<double>(elapsed));
-  }
+  StoreRate(ResultTable[SlotMemCpu], "%.1f", 100000.0, elapsed, 1.0);
 
   StartTimer(window, kTimer3D, 1);
   Scene3D.startTick = TickCount();
@@ -134,12 +129,6 @@ void Step3DTest(HWND window) {
   const uint32_t elapsed = TickCount() - Scene3D.startTick;
   const double frames = static_cast<double>(Scene3D.frameCount);
   Scene3D.frameCount = 0;
-  if (elapsed == 0) {
-    FormatText(ResultTable[Slot3D], ">%.1f fps", frames / 0.001);
-  } else {
-    FormatText(ResultTable[Slot3D], "%.1f fps", frames / (static_cast<double>(elapsed) * 0.001));
-  }
-  if (DisplayInfo.yPitch > 0) SaveOrRestoreScreen();
-  RepaintMainWindow(window);
-  ToggleFullScreen(window);
+  StoreRate(ResultTable[Slot3D], "%.1f fps", frames, elapsed, 0.001);
+  CloseTimedTest(window);
 }
