@@ -12,6 +12,7 @@
 #include "bench/tree.h"
 #include "engine3d/test3d.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
 #include "platform/resources.h"
 
@@ -37,7 +38,7 @@ handheld::BoxAnswer AnswerOk(void*, const std::u16string& text, const std::u16st
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
-    handheld::ResetDeviceForTests();
+    handheld::MakeDeviceForTests();
     ResetApplicationForTests();
     handheld::FrontEndSeam seam;
     seam.answerBox = AnswerOk;
@@ -179,7 +180,7 @@ TEST_F(Shell, TicksFollowTheThreeDTestsRunningFlag) {
 }
 
 TEST(AboutDialog, HandlesInitAndDoneOnly) {
-  handheld::ResetDeviceForTests();
+  handheld::MakeDeviceForTests();
   EXPECT_EQ(AboutDialogProc(nullptr, WM_INITDIALOG, 0, 0), TRUE);
   EXPECT_EQ(AboutDialogProc(nullptr, WM_PAINT, 0, 0), FALSE);
   EXPECT_EQ(AboutDialogProc(nullptr, WM_COMMAND, 2, 0), FALSE);

@@ -14,6 +14,7 @@
 #include "engine3d/test3d.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/files.h"
 #include "platform/gapi.h"
 
@@ -71,7 +72,7 @@ class ExplorerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedParams_ = TreeParams;
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+    handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
     ResetScreenSnapshotForTests();
     ResetApplicationForTests();
     ExplorerState = kExplorerAtStart;
@@ -90,7 +91,7 @@ class ExplorerTest : public ::testing::Test {
   }
   static void Press(Key key, int times = 1) {
     for (int i = 0; i < times; ++i) {
-      handheld::PressKey(key);
+      handheld::PressButton(key);
       handheld::RunFor(0);
     }
   }
@@ -302,48 +303,48 @@ TEST(ExplorerSession, KeysAndTicksUnderTheVirtualClock) {
   ASSERT_TRUE(handheld::StartDevice(options, handheld::FrontEndSeam{},
                                     [] { return RunApplication(AppInstance(), SW_SHOW); }, &error))
       << error;
-  auto key = [](Key k) { handheld::PressKey(k); };
+  auto key = [](Key k) { handheld::PressButton(k); };
   auto settle = [] { ASSERT_TRUE(handheld::WaitIdle(20000)); };
 
   settle();
-  const Screen start = handheld::CaptureScreen();
+  const Screen start = handheld::ScreenNow();
   key(Key::C);
   settle();
-  EXPECT_EQ(handheld::CaptureScreen(), Expected(ModeSquares, 0, 0, 0));
+  EXPECT_EQ(handheld::ScreenNow(), Expected(ModeSquares, 0, 0, 0));
   key(Key::C);
   key(Key::Up);
   settle();
-  EXPECT_EQ(handheld::CaptureScreen(), Expected(ModeProduct, 0, -10, 0));
+  EXPECT_EQ(handheld::ScreenNow(), Expected(ModeProduct, 0, -10, 0));
   key(Key::B);
   key(Key::C);
   settle();
-  EXPECT_EQ(handheld::CaptureScreen(), Expected(ModeXor, 0, -10, 1));
+  EXPECT_EQ(handheld::ScreenNow(), Expected(ModeXor, 0, -10, 1));
 
   // The tree mode: timer 101 ticks every 5 ms of virtual time from the C key on.
   key(Key::C);
   handheld::RunFor(5);
-  EXPECT_EQ(handheld::CaptureScreen(), ExpectedTreeFrame(1, -9));
+  EXPECT_EQ(handheld::ScreenNow(), ExpectedTreeFrame(1, -9));
   key(Key::Down);
   key(Key::Down);
   handheld::RunFor(5);
   EXPECT_EQ(TreeParams.explorerTrunkLength, 50);
-  EXPECT_EQ(handheld::CaptureScreen(), ExpectedTreeFrame(2, -8));
+  EXPECT_EQ(handheld::ScreenNow(), ExpectedTreeFrame(2, -8));
   key(Key::Left);
   key(Key::A);
   handheld::RunFor(10);
   EXPECT_EQ(TreeParams.branchAngle, 42);
   EXPECT_EQ(TreeParams.minBranchLength, 9);
-  EXPECT_EQ(handheld::CaptureScreen(), ExpectedTreeFrame(4, -6));
+  EXPECT_EQ(handheld::ScreenNow(), ExpectedTreeFrame(4, -6));
 
   // Back to idle: the main window as it was before the first C.
   key(Key::C);
   settle();
   EXPECT_EQ(ExplorerState.mode, ModeIdle);
-  EXPECT_EQ(handheld::CaptureScreen(), start);
+  EXPECT_EQ(handheld::ScreenNow(), start);
   // The next visit starts where this one ended.
   key(Key::C);
   settle();
-  EXPECT_EQ(handheld::CaptureScreen(), Expected(ModeSquares, 4, -6, 1));
+  EXPECT_EQ(handheld::ScreenNow(), Expected(ModeSquares, 4, -6, 1));
 
   key(Key::Start);
   EXPECT_EQ(handheld::JoinDevice(), 0);

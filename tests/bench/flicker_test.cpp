@@ -15,6 +15,7 @@
 #include "bench/tree.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
 #include "tree_support.h"
 
@@ -122,7 +123,7 @@ class FlickerDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedParams_ = TreeParams;
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+    handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
     ResetScreenSnapshotForTests();
     BuildSinTable();
     BuildCosTable();
@@ -201,7 +202,8 @@ handheld::BoxAnswer RecordBox(void* context, const std::u16string& text, const s
   return buttons == MB_YESNO ? recorder->answer : handheld::BoxAnswer::Ok;
 }
 
-void RecordFrame(void* context, const handheld::Screen& screen) {
+void RecordFrame(void* context, const handheld::FrameView& frame) {
+  const handheld::Screen screen = ScreenOf(frame);
   static_cast<FlickerRunRecorder*>(context)->frameHashes.push_back(HashRows(screen));
   handheld::AdvanceVirtualClockForTests(11);
 }

@@ -10,6 +10,7 @@
 
 #include "bench/patterns.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/display.h"
 #include "platform/gapi.h"
 #include "platform/wrap.h"
@@ -42,7 +43,7 @@ Screen Expected(int32_t originX, int32_t originY, const Formula& formula) {
 
 class PatternTest : public ::testing::Test {
  protected:
-  void SetUp() override { handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual); }
+  void SetUp() override { handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual); }
 };
 
 TEST(IntPow, MultipliesInThirtyTwoBitsThatWrap) {
@@ -91,7 +92,7 @@ TEST_F(PatternTest, WholePicturesFollowTheirFormulas) {
         return static_cast<uint16_t>(ShiftedArithmetic(Square(X) | Square(Y), s));
       });
       EXPECT_EQ(handheld::ScreenForTests(), squares);
-      handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+      handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
       uint16_t* pixels = static_cast<uint16_t*>(GXBeginDraw());
       DrawSquaresPatternAt(o[0], o[1], s, pixels);
       GXEndDraw();
@@ -228,17 +229,17 @@ TEST(PatternWalk, NegativePitchesGiveTheSamePictureInScreenTerms) {
       },
   };
   for (size_t i = 0; i < std::size(draws); ++i) {
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+    handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
     draws[i]();
     const Screen portrait = handheld::ScreenForTests();
     for (const char* profile : {"inverted565", "rotated565"}) {
-      handheld::ResetDeviceForTests(profile, handheld::ClockKind::Virtual);
+      handheld::MakeDeviceForTests(profile, handheld::ClockKind::Virtual);
       ASSERT_LT(std::min(DisplayInfo.xPitch, DisplayInfo.yPitch), 0) << profile;
       draws[i]();
       EXPECT_EQ(handheld::ScreenForTests(), portrait) << "generator " << i << " on " << profile;
     }
   }
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "bench/tests2d.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
 
 namespace {
@@ -28,12 +29,13 @@ struct Capture {
 class RunTest : public ::testing::Test {
  protected:
   void Start(const char* profile) {
-    handheld::ResetDeviceForTests(profile, handheld::ClockKind::Virtual);
+    handheld::MakeDeviceForTests(profile, handheld::ClockKind::Virtual);
     ResetScreenSnapshotForTests();
     ResetResultTable();
     handheld::FrontEndSeam seam;
     seam.context = &capture;
-    seam.frameDrawn = [](void* context, const handheld::Screen& screen) {
+    seam.frameDrawn = [](void* context, const handheld::FrameView& frame) {
+  const handheld::Screen screen = ScreenOf(frame);
       auto* c = static_cast<Capture*>(context);
       c->frames.push_back(screen);
       handheld::AdvanceVirtualClockForTests(c->msPerFrame);

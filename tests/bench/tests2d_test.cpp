@@ -14,6 +14,7 @@
 #include "gfx/font.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/display.h"
 #include "platform/gapi.h"
 
@@ -91,7 +92,7 @@ TEST(RealFloatLoop, MakesTheStatedNumberOfPasses) {
 class SummaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+    handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
     ResetScreenSnapshotForTests();
     const char* texts[kResultSlots] = {"91.75 fps", "2.000 fps", "97.50 fps", "61.20 fps No Flick",
                                        "24.5 fps",  "713.0",     "5.0"};
@@ -105,7 +106,7 @@ class SummaryTest : public ::testing::Test {
   }
   // The band alone, and the texts drawn at explicit positions over it.
   handheld::Screen BandWith(const std::vector<std::pair<std::string, std::pair<int, int>>>& texts) {
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+    handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
     Surface s;
     InitSurface(&s);
     uint16_t* pixels = LockSurface(&s);
@@ -148,7 +149,7 @@ TEST_F(SummaryTest, FirstFrameShowsOnlyTheBandAndTheLastHasEveryTextInPlace) {
                                           {lines[5], {15, 215}},
                                           {lines[6], {26, 240}},
                                           {"Higher value is better", {28, 280}}});
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
   DrawSummaryFrame(&surface, lines, 0);
   EXPECT_EQ(handheld::ScreenForTests(), bandOnly);  // every text still wholly left of column 0
   DrawSummaryFrame(&surface, lines, kSummaryFrames - 1);
@@ -168,7 +169,7 @@ TEST_F(SummaryTest, FramesMatchTheGoldenHashesAndNeverTouchTheBars) {
   ExpectGoldenHashes("summary_frames", hashes);
 
   // The whole screen does the same: 118 frames, the last one left standing, the bars as they were.
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
   const uint64_t framesBefore = handheld::FramesDrawn();
   ShowResultSummary();
   EXPECT_EQ(handheld::FramesDrawn() - framesBefore, static_cast<uint64_t>(kSummaryFrames) + 1);  // + the snapshot's lock

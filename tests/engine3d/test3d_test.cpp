@@ -18,6 +18,7 @@
 #include "engine3d/test3d.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/display.h"
 #include "handheld/files.h"
 #include "platform/gapi.h"
@@ -33,7 +34,8 @@ struct Recorder {
   bool keepScreens = false;
 };
 
-void RecordFrame(void* context, const handheld::Screen& screen) {
+void RecordFrame(void* context, const handheld::FrameView& frame) {
+  const handheld::Screen screen = ScreenOf(frame);
   auto* recorder = static_cast<Recorder*>(context);
   recorder->hashes.push_back(HashRows(screen));
   if (recorder->keepScreens) recorder->screens.push_back(screen);
@@ -43,7 +45,7 @@ void RecordFrame(void* context, const handheld::Screen& screen) {
 class Run3D : public ::testing::Test {
  protected:
   void Start(const std::string& profile = "portrait565", const std::string& root = QUORVANE_SOURCE_DIR "/device") {
-    handheld::ResetDeviceForTests(profile, handheld::ClockKind::Virtual);
+    handheld::MakeDeviceForTests(profile, handheld::ClockKind::Virtual);
     ASSERT_TRUE(handheld::SetDeviceRoot(root, nullptr));
     ResetScreenSnapshotForTests();
     ResetApplicationForTests();

@@ -8,6 +8,7 @@
 #include "gfx/snapshot.h"
 #include "gfx/surface.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/display.h"
 #include "platform/gapi.h"
 
@@ -29,7 +30,7 @@ void Paint(uint16_t seed) {
 class SnapshotTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    handheld::ResetDeviceForTests(GetParam(), handheld::ClockKind::Virtual);
+    handheld::MakeDeviceForTests(GetParam(), handheld::ClockKind::Virtual);
     ResetScreenSnapshotForTests();
   }
   void TearDown() override { ResetScreenSnapshotForTests(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
 #include "window_fixture.h"
 
@@ -177,7 +178,7 @@ struct KeyCase {
 
 const KeyCase kKeyCases[] = {
     {"Ctrl+A", [](HWND) { handheld::PressCtrl('a'); }, 1, 0},
-    {"hardware A", [](HWND) { handheld::PressKey(handheld::Key::A); }, 0, 0xC1},
+    {"hardware A", [](HWND) { handheld::PressButton(handheld::Key::A); }, 0, 0xC1},
     {"A without Ctrl", [](HWND main) { PostMessage(main, WM_KEYDOWN, 'A', 0); }, 0, 'A'},
 };
 

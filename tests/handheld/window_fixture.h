@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/resources.h"
 #include "platform/wince.h"
 
@@ -56,7 +57,7 @@ inline const ResourceModule kModule = {kStrings, 2, kMenus, 1, kBars, 1, kAccele
 // A fresh thread-less device with the virtual clock, a registered recording class and (optionally)
 // a visible main window created with the default position.
 inline HWND FreshDevice(bool withWindow = true, const std::string& profile = "portrait565") {
-  handheld::ResetDeviceForTests(profile, handheld::ClockKind::Virtual);
+  handheld::MakeDeviceForTests(profile, handheld::ClockKind::Virtual);
   seen.clear();
   hook = nullptr;
   WNDCLASS wc{};

@@ -167,6 +167,9 @@ std::string JsonText(const BenchReport& report) {
   }
   out += firstTest ? "},\n" : "\n  },\n";
 
+  if (report.dumped)
+    out += "  \"frameDumps\": {\"frames\": " + std::to_string(report.dumpFrames) + ", \"waits\": " +
+           std::to_string(report.dumpWaits) + ", \"waitMs\": " + JsonNumber(report.dumpWaitMs) + "},\n";
   out += "  \"missing_files\": [";
   for (size_t i = 0; i < report.missingFiles.size(); ++i) out += (i ? ", " : "") + JsonString(report.missingFiles[i]);
   out += "]\n}\n";

@@ -88,7 +88,7 @@ void Drive(const Options& options, const std::vector<const TestId*>& tests, Sess
   progress->Clear();
   for (int slot = 0; slot < kScoreCount; ++slot) outcome->report.texts[slot] = ResultTable[slot];
   outcome->report.missingFiles = handheld::MissingFilesOpened();
-  if (!options.screenshot.empty()) outcome->screenshot = handheld::CaptureScreen();
+  if (!options.screenshot.empty()) outcome->screenshot = CurrentScreen();
   if (!CloseProgram(kCloseLimitMs)) {
     outcome->error = "the program did not close after \"Exit\"";
     return;
@@ -206,7 +206,8 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
     std::string error;
     frontend::WindowOptions window;
     frontend::RunWindow(window, device, seam, program, drive, &error);
-    if (!error.empty() && outcome.error.empty() && !outcome.ok) outcome.error = error;
+    // A window that failed (a lost display) says so rather than what the driver saw next.
+    if (!error.empty() && !outcome.ok) outcome.error = error;
   }
   if (!options.window || !reason.empty()) {
     std::string error;
@@ -229,6 +230,13 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
     return 1;
   }
 
+  if (!options.dumpFrames.empty()) {
+    const DumpFigures dumps = DumpFiguresOf(&session);
+    report.dumped = true;
+    report.dumpFrames = dumps.frames;
+    report.dumpWaits = dumps.waits;
+    report.dumpWaitMs = dumps.waitMs;
+  }
   for (const std::string& file : report.missingFiles)
     std::fprintf(stderr, "quorvane: warning: the device file %s was missing (the run created it empty)\n", file.c_str());
 

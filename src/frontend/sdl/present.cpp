@@ -80,4 +80,14 @@ std::string ReserveCaptureFile(const std::string& dir, std::string* error) {
   return "";
 }
 
+std::string SaveCapture(const std::string& dir, const handheld::Screen& screen, std::string* error) {
+  std::string path = ReserveCaptureFile(dir, error);
+  if (path.empty()) return path;
+  if (!WritePng(path, screen, error)) {
+    ::unlink(path.c_str());
+    return "";
+  }
+  return path;
+}
+
 }  // namespace frontend

@@ -39,4 +39,8 @@ void WidenScreen(const uint16_t* screen, uint32_t* out, size_t pixels);
 // same folder at the same moment. Returns the new (empty) file's path, or "" with *error.
 std::string ReserveCaptureFile(const std::string& dir, std::string* error);
 
+// F12: the screen as a new numbered PNG in `dir` (ReserveCaptureFile). Returns its path, or "" with one
+// line in *error; a failed write leaves no file behind, not even the empty reserved one.
+std::string SaveCapture(const std::string& dir, const handheld::Screen& screen, std::string* error);
+
 }  // namespace frontend
