@@ -62,6 +62,11 @@ bool StartDevice(const DeviceOptions& options, const FrontEndSeam& frontEnd, std
   if (profile == nullptr) return fail("unknown display profile '" + options.profile + "'");
   if (!options.deviceRoot.empty() && !SetDeviceRoot(options.deviceRoot, error)) return false;
 
+  // A claim of the device before goes first: its listener must not call into a device that is gone.
+  if (Dev().claimed) {
+    ReleaseInstance();
+    Dev().claimed = false;
+  }
   auto made = std::make_unique<Device>(*profile, options.clock, true);
   made->seam = frontEnd;
   Device* device = made.get();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "frontend/batch/dump_writer.h"
 #include "frontend/batch/session.h"
+#include "platform/wince.h"
 
 namespace {
 
@@ -163,6 +165,65 @@ TEST(FrameDumpWriter, AFullDiskStopsTheDumpsCleanly) {
   // 5-5-5 0x0F0F: red 3, green 24, blue 15, widened to RGB565.
   EXPECT_EQ(full.files[0].second[0], (3 << 11) | (((24 << 1) | (24 >> 4)) << 5) | 15);
   fs::remove_all(scratch);
+}
+
+// A program for CloseProgram: command 5 works for 20 ms, command 6 holds it until released, Exit
+// ends it.
+std::atomic<bool> released{false};
+
+LRESULT CloseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == 5) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (message == WM_COMMAND && LOWORD(wParam) == 6) {
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == batch::kExitCommand) DestroyWindow(window);
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+int CloseProgramUnderTest() {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = CloseProc;
+  wc.lpszClassName = u"CloseTest";
+  RegisterClass(&wc);
+  if (!CreateWindowEx(0, u"CloseTest", u"", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                      nullptr, 0, nullptr, nullptr))
+    return 1;
+  MSG msg{};
+  while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+  return static_cast<int>(msg.wParam);
+}
+
+void StartCloseProgram() {
+  handheld::DeviceOptions options;
+  options.singleInstance = false;
+  std::string error;
+  ASSERT_TRUE(handheld::StartDevice(options, {}, CloseProgramUnderTest, &error)) << error;
+  ASSERT_TRUE(batch::WaitUntilIdle());
+}
+
+// A long queue of valid work is no reason to give up: the close limit starts once the program has
+// taken what was queued before "Exit" (here 40 commands of 20 ms against a limit of 200 ms).
+TEST(CloseProgram, TheLimitStartsOnceTheQueueIsTaken) {
+  StartCloseProgram();
+  for (int i = 0; i < 40; ++i) handheld::PostCommand(5);
+  EXPECT_TRUE(batch::CloseProgram(200));
+  EXPECT_FALSE(handheld::DeviceRunning());
+  EXPECT_EQ(handheld::JoinDevice(), 0);
+}
+
+// A program that takes nothing for the whole limit is stuck, however long the queue.
+TEST(CloseProgram, AStuckProgramIsGivenUpOn) {
+  released = false;
+  StartCloseProgram();
+  handheld::PostCommand(6);
+  handheld::PostCommand(5);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(batch::CloseProgram(200));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  released = true;
+  handheld::RequestClose();
+  handheld::JoinDevice();
 }
 
 }  // namespace
