@@ -11,6 +11,7 @@
 #include "handheld/test_hooks.h"
 #include "handheld/display.h"
 #include "platform/gapi.h"
+#include "support/fresh_device.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ void Paint(uint16_t seed) {
 
 class SnapshotTest : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override {
-    handheld::MakeDeviceForTests(GetParam(), handheld::ClockKind::Virtual);
-    ResetScreenSnapshotForTests();
-  }
-  void TearDown() override { ResetScreenSnapshotForTests(); }
+  void SetUp() override { MakeFreshDevice(GetParam()); }
 };
 
 TEST_P(SnapshotTest, FirstCallSavesLaterCallsRestoreThatFirstScreen) {

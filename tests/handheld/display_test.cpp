@@ -7,12 +7,12 @@
 
 #include "handheld/device.h"
 #include "handheld/test_hooks.h"
+#include "support/fresh_device.h"
 #include "handheld/keys.h"
 #include "platform/gapi.h"
 
 namespace {
 
-using handheld::ClockKind;
 
 struct ProfileCase {
   const char* name;
@@ -52,7 +52,7 @@ uint16_t Widen555(uint16_t raw) {
 TEST(Display, ProfilesReportTheirLayoutAndPlacePixelsInScreenOrder) {
   for (const ProfileCase& c : kProfiles) {
     SCOPED_TRACE(c.name);
-    handheld::MakeDeviceForTests(c.name, ClockKind::Virtual);
+    MakeFreshDevice(c.name);
     EXPECT_EQ(DisplayInfo.width, 240u);
     EXPECT_EQ(DisplayInfo.height, 320u);
     EXPECT_EQ(DisplayInfo.xPitch, c.xPitch);
@@ -79,7 +79,7 @@ TEST(Display, ProfilesReportTheirLayoutAndPlacePixelsInScreenOrder) {
       }
     }
     // Pixel (0, 0)'s place in memory: the same buffer start for every profile.
-    handheld::MakeDeviceForTests(c.name, ClockKind::Virtual);
+    MakeFreshDevice(c.name);
     auto* first = static_cast<uint16_t*>(GXBeginDraw());
     const uint16_t* lowest = first;
     for (int y : {0, 319}) {
@@ -91,14 +91,13 @@ TEST(Display, ProfilesReportTheirLayoutAndPlacePixelsInScreenOrder) {
 
 TEST(Display, WhiteIsWhiteInEveryFormat) {
   for (const char* name : {"portrait565", "portrait555"}) {
-    handheld::MakeDeviceForTests(name, ClockKind::Virtual);
+    MakeFreshDevice(name);
     // Below the task bar the fresh screen is white, read back as RGB565 white.
     EXPECT_EQ(handheld::ScreenForTests()[200 * 240 + 100], 0xFFFF) << name;
   }
 }
 
-TEST(Display, BeginDrawCanBeMadeToFail) {
-  handheld::MakeDeviceForTests();
+TEST_F(FreshDevice, BeginDrawCanBeMadeToFail) {
   handheld::SetBeginDrawFailsForTests(true);
   EXPECT_EQ(GXBeginDraw(), nullptr);
   handheld::SetBeginDrawFailsForTests(false);
@@ -109,7 +108,7 @@ TEST(Display, BeginDrawCanBeMadeToFail) {
 TEST(Display, FramesHandedOffComeOutInScreenOrder) {
   for (const char* name : {"portrait555", "rotated565", "inverted565", "portrait565"}) {
     SCOPED_TRACE(name);
-    handheld::MakeDeviceForTests(name, ClockKind::Virtual);
+    MakeFreshDevice(name);
     HandOff handOff;
     handheld::FrontEndSeam seam;
     seam.context = &handOff;
@@ -153,8 +152,7 @@ TEST(Display, FramesHandedOffComeOutInScreenOrder) {
   }
 }
 
-TEST(Keys, EightDistinctCodesAndNoneIsALetter) {
-  handheld::MakeDeviceForTests();
+TEST_F(FreshDevice, EightDistinctKeyCodesAndNoneIsALetter) {
   const int16_t codes[] = {KeyMap.upKey, KeyMap.downKey, KeyMap.leftKey, KeyMap.rightKey,
                            KeyMap.aKey,  KeyMap.bKey,    KeyMap.cKey,    KeyMap.startKey};
   EXPECT_EQ(std::set<int16_t>(std::begin(codes), std::end(codes)).size(), 8u);

@@ -12,7 +12,7 @@ namespace {
 using namespace wintest;
 
 TEST(Messages, SendRunsAtOnceAheadOfPostedMessages) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   seen.clear();
   PostMessage(window, 0x400, 1, 0);
@@ -23,7 +23,7 @@ TEST(Messages, SendRunsAtOnceAheadOfPostedMessages) {
 }
 
 TEST(Messages, PaintComesWhenTheQueueIsEmptyAndOnlyOnce) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   seen.clear();
   InvalidateRect(window, nullptr, TRUE);
@@ -36,7 +36,7 @@ TEST(Messages, PaintComesWhenTheQueueIsEmptyAndOnlyOnce) {
 }
 
 TEST(Messages, BeginPaintErasesWithTheClassBackgroundAndDrawTextDrawsBlack) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   // Paint the main window's area black behind the window system's back.
   auto* p = static_cast<uint16_t*>(GXBeginDraw());
@@ -66,7 +66,7 @@ TEST(Messages, BeginPaintErasesWithTheClassBackgroundAndDrawTextDrawsBlack) {
 }
 
 TEST(Messages, TimersTickOncePerDueTimeWithoutBacklog) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   seen.clear();
   SetTimer(window, 7, 10, nullptr);
@@ -93,7 +93,7 @@ TEST(Messages, TimersTickOncePerDueTimeWithoutBacklog) {
 // A run of the virtual clock fires due timers in deadline order and the ticks read by the program are
 // the same on every run.
 std::vector<uint32_t> TickTrace() {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   static std::vector<uint32_t> trace;
   trace.clear();
@@ -121,7 +121,7 @@ TEST(Messages, VirtualClockRunsAreDeterministic) {
 }
 
 TEST(Messages, WaitIdleRunsTheVirtualClockUntilNoTimerRuns) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   static int ticks;
   ticks = 0;
   hook = [](HWND w, UINT message, WPARAM wParam, LPARAM) {
@@ -135,7 +135,7 @@ TEST(Messages, WaitIdleRunsTheVirtualClockUntilNoTimerRuns) {
 }
 
 TEST(Messages, DefaultCloseDestroysTheWindowAndSendsDestroy) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   seen.clear();
   SendMessage(window, WM_CLOSE, 0, 0);
@@ -148,7 +148,7 @@ TEST(Messages, DefaultCloseDestroysTheWindowAndSendsDestroy) {
 }
 
 TEST(Messages, DefaultWindowIsTheWorkArea) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   RECT rect{};
   ASSERT_TRUE(GetWindowRect(window, &rect));
   EXPECT_EQ(rect.left, 0);
@@ -160,7 +160,7 @@ TEST(Messages, DefaultWindowIsTheWorkArea) {
 }
 
 TEST(Messages, QuitEndsGetMessageWithItsCode) {
-  FreshDevice();
+  FreshRecorder();
   PumpNow();
   PostQuitMessage(3);
   MSG msg{};
@@ -185,7 +185,7 @@ const KeyCase kKeyCases[] = {
 TEST(Messages, AcceleratorsTurnCtrlKeysIntoCommands) {
   for (const KeyCase& c : kKeyCases) {
     SCOPED_TRACE(c.what);
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     PumpNow();
     HACCEL table = LoadAccelerators(&kModule, MAKEINTRESOURCE(3));
     ASSERT_NE(table, nullptr);

@@ -59,7 +59,7 @@ const MenuCase kMenuCases[] = {
 TEST(Shell, MenuBarOpensItsPopupAndPostsTheChosenCommand) {
   for (const MenuCase& c : kMenuCases) {
     SCOPED_TRACE(c.what);
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     HWND bar = MakeMenuBar(window);
     ASSERT_NE(bar, nullptr);
     RECT rect{};
@@ -76,7 +76,7 @@ TEST(Shell, MenuBarOpensItsPopupAndPostsTheChosenCommand) {
 }
 
 TEST(Shell, MenuBarButtonShowsItsText) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   MakeMenuBar(window);
   PumpNow();
   int dark = 0;
@@ -109,7 +109,7 @@ const BoxCase kBoxCases[] = {
 TEST(Shell, MessageBoxesAreAnsweredByTheFrontEndOrByKeys) {
   for (const BoxCase& c : kBoxCases) {
     SCOPED_TRACE(c.what);
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     PumpNow();
     static handheld::BoxAnswer answer;
     static std::u16string askedText;
@@ -135,7 +135,7 @@ TEST(Shell, MessageBoxLoopKeepsDispatchingTicks) {
   static int tapX;
   for (const auto& [type, x, result] : {std::tuple{MB_YESNO, 150, IDNO}, std::tuple{MB_OK, 112, IDOK}}) {
     tapX = x;
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     PumpNow();
     static int ticks;
     ticks = 0;
@@ -156,7 +156,7 @@ TEST(Shell, MessageBoxLoopKeepsDispatchingTicks) {
 
 // Without a thread nobody can answer a box later: once only ticks come, it gives up with No.
 TEST(Shell, ThreadlessBoxWithOnlyTicksEnds) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   SetTimer(window, 1, 1, nullptr);
   EXPECT_EQ(MessageBox(window, u"Anyone?", u"Info", MB_YESNO), IDNO);
@@ -197,7 +197,7 @@ const DialogCase kDialogCases[] = {
 TEST(Shell, DialogRunsFullScreenUntilItsProcedureEndsIt) {
   for (const DialogCase& c : kDialogCases) {
     SCOPED_TRACE(c.what);
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     PumpNow();
     seen.clear();
     c.input();
@@ -211,12 +211,12 @@ TEST(Shell, DialogRunsFullScreenUntilItsProcedureEndsIt) {
     EXPECT_EQ(seen[1].wParam, 0xF800u);
     EXPECT_EQ(seen[1].lParam, 0x001F);
   }
-  FreshDevice();
+  FreshRecorder();
   EXPECT_EQ(DialogBoxParam(&kModule, MAKEINTRESOURCE(999), nullptr, TestDialogProc, 0), -1);
 }
 
 TEST(Shell, ShowingTheBarsRedrawsThemOverTheScreen) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   MakeMenuBar(window);
   PumpNow();
   auto blacken = [] {
