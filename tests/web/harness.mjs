@@ -23,7 +23,13 @@ export const webDir = process.env.QUORVANE_WEB_DIR ?? path.join(sourceDir, 'buil
 export const artifactDir = process.env.QUORVANE_WEB_ARTIFACTS ?? path.join(sourceDir, 'build', 'web-build', 'artifacts');
 
 const require = createRequire(path.join(sourceDir, 'web', 'package.json'));
-const puppeteer = require('puppeteer-core');
+const puppeteer = (() => {
+  try {
+    return require('puppeteer-core');
+  } catch (error) {
+    throw new Error(`puppeteer-core is not installed in web/node_modules: run scripts/install-deps --web (${error.message})`);
+  }
+})();
 
 // Starts the server; `isolation: false` leaves out the two cross-origin isolation headers.
 export function serve({ isolation = true, root = webDir } = {}) {
