@@ -400,7 +400,7 @@ void Window::SaveScreenshot() {
   Shared* shared = shared_;
   captures_.emplace_back([dir, shared, screen = frame_] {
     std::string error;
-    std::string path = SaveCapture(dir, screen, &error);
+    std::string path = WriteNumberedPng(dir, screen, &error);
     if (path.empty()) {
       std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());
       shared->captureFailed = true;
