@@ -13,6 +13,7 @@
 #include "frontend/batch/dump_writer.h"
 #include "frontend/batch/session.h"
 #include "platform/wince.h"
+#include "support/test_program.h"
 
 namespace {
 
@@ -181,18 +182,7 @@ LRESULT CloseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);
 }
 
-int CloseProgramUnderTest() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = CloseProc;
-  wc.lpszClassName = u"CloseTest";
-  RegisterClass(&wc);
-  if (!CreateWindowEx(0, u"CloseTest", u"", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                      nullptr, 0, nullptr, nullptr))
-    return 1;
-  MSG msg{};
-  while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
-  return static_cast<int>(msg.wParam);
-}
+int CloseProgramUnderTest() { return RunTestProgram(CloseProc, u"CloseTest"); }
 
 void StartCloseProgram() {
   handheld::DeviceOptions options;

@@ -11,6 +11,7 @@
 #include "handheld/keys.h"
 #include "handheld/windows.h"
 #include "platform/gapi.h"
+#include "support/test_program.h"
 #include "window_fixture.h"
 
 namespace {
@@ -62,27 +63,19 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// The test's program: the recording procedure, the display and keys opened, and a menu bar from the
+// window tests' module (items First (10), a separator, Second (20), Third (30)).
 int Program() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = Proc;
-  wc.lpszClassName = u"DeviceTest";
-  RegisterClass(&wc);
-  HWND window = CreateWindowEx(0, u"DeviceTest", u"Device test", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, 0, nullptr, nullptr);
-  if (window == nullptr || GXOpenDisplay(window, GX_FULLSCREEN) == 0) return 1;
-  SHMENUBARINFO bar{};
-  bar.cbSize = 32;
-  bar.hwndParent = window;
-  bar.nToolBarId = 102;
-  bar.hInstRes = &wintest::kModule;  // items First (10), a separator, Second (20), Third (30)
-  SHCreateMenuBar(&bar);
-  GXOpenInput();
-  MSG msg{};
-  while (GetMessage(&msg, nullptr, 0, 0)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+  return RunTestProgram(Proc, u"DeviceTest", [](HWND window) {
+    GXOpenDisplay(window, GX_FULLSCREEN);
+    SHMENUBARINFO bar{};
+    bar.cbSize = 32;
+    bar.hwndParent = window;
+    bar.nToolBarId = 102;
+    bar.hInstRes = &wintest::kModule;
+    SHCreateMenuBar(&bar);
+    GXOpenInput();
+  });
 }
 
 handheld::FrontEndSeam Seam() {
