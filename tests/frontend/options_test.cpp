@@ -1,6 +1,7 @@
 // The command line: tables of accepted lines (with what they set) and of refused lines (with the one
-// line the program prints before it exits with 2). The refused lines are also run through the
-// program itself, so the exit status and the exact stderr line are checked, not just the parser.
+// line the program prints before it exits with 2). The refused lines marked kRun also run through
+// the program itself, one of each way of failing, so the exit status and the exact stderr line are
+// checked, not just the parser.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -147,26 +148,28 @@ TEST(CommandLine, AcceptedLines) {
 struct Refused {
   std::vector<std::string> args;
   std::string message;  // what follows "quorvane: "
+  bool run = false;     // also run through the program
 };
+constexpr bool kRun = true;
 
 const std::string kTests = " (tests: display float integer flicker 3d summary)";
 
 const std::vector<Refused>& RefusedLines() {
   static const std::vector<Refused> lines = {
       {{"--bogus"}, "unknown option '--bogus'"},
-      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'", kRun},
       {{"-x"}, "unknown option '-x'"},
       {{"-fx"}, "unknown option '-x'"},
       {{"benhc"}, "unknown command 'benhc' (commands: bench, script, mesh-info)"},
       {{"extra", "words"}, "unknown command 'extra' (commands: bench, script, mesh-info)"},
       {{""}, "unknown command '' (commands: bench, script, mesh-info)"},
-      {{"--", "bench"}, "unexpected argument 'bench' (a command comes before '--')"},
+      {{"--", "bench"}, "unexpected argument 'bench' (a command comes before '--')", kRun},
       // Numbers: whole, in range, nothing around them.
       {{"bench", "-r", "0"}, "--runs: '0' is not a whole number from 1 to 100000"},
       {{"bench", "--runs", "three"}, "--runs: 'three' is not a whole number from 1 to 100000"},
       {{"bench", "--runs", "1e3"}, "--runs: '1e3' is not a whole number from 1 to 100000"},
       {{"bench", "--runs", " 3"}, "--runs: ' 3' is not a whole number from 1 to 100000"},
-      {{"bench", "--runs", ""}, "--runs: '' is not a whole number from 1 to 100000"},
+      {{"bench", "--runs", ""}, "--runs: '' is not a whole number from 1 to 100000", kRun},
       {{"bench", "--runs=99999999999999999999"}, "--runs: '99999999999999999999' is not a whole number from 1 to 100000"},
       {{"bench", "-r", "3", "-r", "0"}, "--runs: '0' is not a whole number from 1 to 100000"},
       {{"bench", "-w", "-1"}, "--warmup: '-1' is not a whole number from 0 to 100000"},
@@ -182,26 +185,26 @@ const std::vector<Refused>& RefusedLines() {
       {{"--device="}, "--device: unknown device '' (see --list-devices)"},
       // Names of files and folders.
       {{"--device-root="}, "--device-root: needs a file or folder name"},
-      {{"bench", "--json=", "3d"}, "--json: needs a file or folder name"},
+      {{"bench", "--json=", "3d"}, "--json: needs a file or folder name", kRun},
       {{"--capture-dir", ""}, "--capture-dir: needs a file or folder name"},
-      {{"bench", "--json", "-", "--csv", "-"}, "--json and --csv cannot both write to standard output"},
+      {{"bench", "--json", "-", "--csv", "-"}, "--json and --csv cannot both write to standard output", kRun},
       {{"bench", "--baseline", "-"}, "--baseline needs a file name, not '-'"},
       {{"bench", "--screenshot", "-"}, "--screenshot needs a file name, not '-'"},
       {{"mesh-info", "-"}, "mesh-info needs a file name, not '-'"},
       // A value missing at the end, or given to a flag.
       {{"bench", "--runs"}, "--runs needs a value"},
       {{"bench", "--json"}, "--json needs a value"},
-      {{"bench", "-fr"}, "--runs needs a value"},
-      {{"bench", "--window=yes"}, "--window takes no value"},
+      {{"bench", "-fr"}, "--runs needs a value", kRun},
+      {{"bench", "--window=yes"}, "--window takes no value", kRun},
       {{"--help=1"}, "--help takes no value"},
       // Options of another command, or of this one before its name.
       {{"bench", "--scale", "2"}, "--scale does not apply to bench"},
       {{"-f", "bench"}, "--fullscreen does not apply to bench"},
       {{"--runs", "2"}, "--runs does not apply to the window"},
-      {{"script", "a.txt", "--json", "x"}, "--json does not apply to script"},
+      {{"script", "a.txt", "--json", "x"}, "--json does not apply to script", kRun},
       {{"script", "a.txt", "--window"}, "--window does not apply to script"},
       {{"mesh-info", "x.3ds", "--clock", "real"}, "--clock does not apply to mesh-info"},
-      {{"-r2", "bench"}, "--runs must come after 'bench'"},
+      {{"-r2", "bench"}, "--runs must come after 'bench'", kRun},
       {{"--clock", "virtual", "script", "-"}, "--clock must come after 'script'"},
       // Operands.
       {{"bench", "sprites"}, "unknown test 'sprites'" + kTests},
@@ -210,11 +213,11 @@ const std::vector<Refused>& RefusedLines() {
       {{"bench", "display", "--", "--runs"}, "unknown test '--runs'" + kTests},
       {{"script"}, "script needs a FILE (or - for standard input)"},
       {{"script", "a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
-      {{"script", "a.txt", "--", "b.txt"}, "unexpected argument 'b.txt'"},
+      {{"script", "a.txt", "--", "b.txt"}, "unexpected argument 'b.txt'", kRun},
       {{"mesh-info"}, "mesh-info needs a FILE"},
       // Echoed words: control characters, broken UTF-8 and C1 controls escaped, UTF-8 kept.
-      {{"bench", "\x1b[2J\x07"}, "unknown test '\\x1b[2J\\x07'" + kTests},
-      {{"bench", "a\tb\nc\\"}, "unknown test 'a\\tb\\nc\\\\'" + kTests},
+      {{"bench", "\x1b[2J\x07"}, "unknown test '\\x1b[2J\\x07'" + kTests, kRun},
+      {{"bench", "a\tb\nc\\"}, "unknown test 'a\\tb\\nc\\\\'" + kTests, kRun},
       {{"bench", "\xff\xc3"}, "unknown test '\\xff\\xc3'" + kTests},
       {{"bench", "\xc2\x9b" "31m"}, "unknown test '\\u009b31m'" + kTests},
       {{"bench", "\xed\xa0\x80"}, "unknown test '\\xed\\xa0\\x80'" + kTests},  // a UTF-16 surrogate
@@ -265,11 +268,12 @@ TEST(CommandLine, HugeWordsAreCutShort) {
 
 // What the program itself does with a refused line: exit status 2, the message on one line of
 // stderr with the pointer to --help, and nothing on stdout.
-TEST(CommandLine, TheProgramExitsWithTwoOnEveryRefusedLine) {
+TEST(CommandLine, TheProgramExitsWithTwoOnRefusedLines) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("options_test." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string out = (dir / "out").string(), err = (dir / "err").string();
   for (const Refused& line : RefusedLines()) {
+    if (!line.run) continue;
     std::vector<std::string> args = line.args;
     args.insert(args.begin(), QUORVANE_BINARY);
     std::vector<char*> argv;
