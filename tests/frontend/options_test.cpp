@@ -215,12 +215,14 @@ const std::vector<Refused>& RefusedLines() {
       {{"script", "a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
       {{"script", "a.txt", "--", "b.txt"}, "unexpected argument 'b.txt'", kRun},
       {{"mesh-info"}, "mesh-info needs a FILE"},
-      // Echoed words: control characters, broken UTF-8 and C1 controls escaped, UTF-8 kept.
+      // Echoed words: control characters, broken UTF-8, C1 controls and bidirectional overrides
+      // escaped, other UTF-8 kept.
       {{"bench", "\x1b[2J\x07"}, "unknown test '\\x1b[2J\\x07'" + kTests, kRun},
       {{"bench", "a\tb\nc\\"}, "unknown test 'a\\tb\\nc\\\\'" + kTests, kRun},
       {{"bench", "\xff\xc3"}, "unknown test '\\xff\\xc3'" + kTests},
       {{"bench", "\xc2\x9b" "31m"}, "unknown test '\\u009b31m'" + kTests},
       {{"bench", "\xed\xa0\x80"}, "unknown test '\\xed\\xa0\\x80'" + kTests},  // a UTF-16 surrogate
+      {{"bench", "\xe2\x80\xae" "d3"}, "unknown test '\\u202ed3'" + kTests},  // right-to-left override
       {{"bench", "caf\xc3\xa9"}, "unknown test 'caf\xc3\xa9'" + kTests},
       {{"-\xc3\xa9"}, "unknown option '-\xc3\xa9'"},
   };
@@ -251,7 +253,7 @@ TEST(CommandLine, HugeWordsAreCutShort) {
     Options o;
     std::string error;
     EXPECT_FALSE(ParseCommandLine(args, &o, &error));
-    EXPECT_LT(error.size(), 200u) << error;
+    EXPECT_LT(error.size(), 300u) << error;  // file names are echoed up to 200 characters, other words 40
     EXPECT_NE(error.find("...'"), std::string::npos) << error;
     EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
   }

@@ -11,58 +11,18 @@
 #include <charconv>
 #include <functional>
 
+#include "frontend/echo.h"
+
 namespace batch {
 namespace {
 
-// How many bytes of a user's word a message echoes: a 10 MB argument still gives one short line.
-constexpr size_t kEchoLimit = 64;
 // The width of the option column of the help.
 constexpr size_t kHelpColumn = 30;
 
-// The length of the well-formed UTF-8 sequence at text[at], or 0 if the bytes there are not one.
-size_t Utf8Length(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
-  const unsigned lead = byte(0);
-  size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte; later bytes are always 80..BF
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-  else return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
+// A user's word in a message: quoted, escaped and cut short (see frontend/echo.h).
+std::string Quote(std::string_view text, size_t maxChars = frontend::kEchoWordChars) {
+  return "'" + frontend::EchoText(text, maxChars) + "'";
 }
-
-// A user's word as a message shows it: control characters (C0, DEL and C1), backslashes and bytes
-// that are not UTF-8 escaped, so that nothing reaches the terminal as a command; cut after kEchoLimit
-// bytes with "...".
-std::string Escape(std::string_view text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    if (out.size() >= kEchoLimit) return out + "...";
-    const auto c = static_cast<unsigned char>(text[at]);
-    const size_t length = c < 0x80 ? 1 : Utf8Length(text, at);
-    if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\\') out += "\\\\";
-    else if (c < 0x20 || c == 0x7F || length == 0) out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-    else if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
-      const auto code = static_cast<unsigned char>(text[at + 1]);
-      out += {'\\', 'u', '0', '0', kHex[code >> 4], kHex[code & 15]};
-    } else {
-      out.append(text.substr(at, length));
-    }
-    at += std::max<size_t>(length, 1);
-  }
-  return out;
-}
-
-std::string Quote(std::string_view text) { return "'" + Escape(text) + "'"; }
 
 // "a, b or c"
 std::string Alternatives(const std::vector<std::string>& words) {
@@ -278,13 +238,16 @@ std::string TranslateError(const CLI::ParseError& failure) {
     if (message.starts_with("-") && colon != std::string::npos && message.ends_with(" missing"))
       return message.substr(0, colon) + " needs a value";
   }
-  return Escape(message);
+  return frontend::EchoText(message, frontend::kEchoPathChars);
 }
 
-// The option named by a word CLI11 left over: "--name" (before any '='), or "-x" for a cluster.
+// The option named by a word CLI11 left over: "--name" (before any '='), or "-x" for a cluster, x
+// being one whole character however many bytes it takes.
 std::string LeftOverName(const std::string& word) {
   if (word.starts_with("--")) return word.substr(0, word.find('='));
-  return word.substr(0, 1 + std::max<size_t>(Utf8Length(word, 1), 1));
+  size_t end = 2;
+  while (end < word.size() && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) ++end;
+  return word.substr(0, end);
 }
 
 // Words CLI11 could not place are options that no command has, or that belong to another command
@@ -344,7 +307,7 @@ bool TakeOperands(const std::vector<std::string>& operands, Options* out, std::s
     case Command::Script:
     case Command::MeshInfo:
       if (operands.size() > 1) {
-        *error = "unexpected argument " + Quote(operands[1]);
+        *error = "unexpected argument " + Quote(operands[1], frontend::kEchoPathChars);
         return false;
       }
       if (operands.empty() && !immediate) {
