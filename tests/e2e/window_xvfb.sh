@@ -24,9 +24,16 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-window.XXXXXX")
 app=""
 xvfb=""
+# stop PID: ends a process of the test, by force when it does not end within five seconds of being
+# asked (an X server that is still starting up may not, and the suite must not hang on it).
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null
+}
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$app" ] && stop "$app"
+  [ -n "$xvfb" ] && stop "$xvfb"
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -327,22 +334,21 @@ if start_window; then
   shows start
   xdotool key c c c c
   sleep 1
-  kill "$xvfb"
-  wait "$xvfb" 2>/dev/null
+  stop "$xvfb"
   finish 1 "the X server gone under the window"
   one_line "$work/app.err" "the display was lost.*the handheld was stopped"
 fi
 start_xvfb
-"$bin" bench --window --json "$work/lost.json" display float integer >"$work/app.out" 2>"$work/app.err" &
+# Enough runs that the bench is still going when the window has been found.
+"$bin" bench --window --runs 100 --json "$work/lost.json" display integer >"$work/app.out" 2>"$work/app.err" &
 app=$!
 if find_window; then
-  kill "$xvfb"
-  wait "$xvfb" 2>/dev/null
+  stop "$xvfb"
   finish 1 "the X server gone under bench --window"
   one_line "$work/app.err" "the display was lost.*the handheld was stopped"
   [ ! -e "$work/lost.json" ] || fail "bench --window wrote results after losing the display"
 fi
-start_xvfb
+xvfb=""
 
 [ "$failures" = 0 ] && echo "window tests passed"
 [ "$failures" = 0 ]
