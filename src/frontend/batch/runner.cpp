@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +13,7 @@
 #include "frontend/batch/interrupt.h"
 #include "frontend/batch/results_output.h"
 #include "frontend/batch/session.h"
+#include "frontend/input_file.h"
 #include "frontend/png_writer.h"
 #include "frontend/sdl/window.h"
 
@@ -94,18 +93,6 @@ void Drive(const Options& options, const std::vector<const TestId*>& tests, Sess
   outcome->ok = true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  *text = buffer.str();
-  return true;
-}
-
 // Writes to a file through the whole-or-nothing writer, or to stdout for "-".
 bool Emit(const std::string& target, const std::string& text, std::string* error) {
   if (target == "-") {
@@ -132,7 +119,10 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   nlohmann::json baseline;
   if (!options.baseline.empty()) {
     std::string text, error;
-    if (!ReadWholeFile(options.baseline, &text, &error) || !ParseBaseline(text, &baseline, &error)) {
+    // A baseline that cannot be used is bad usage, whatever kept it from being read.
+    const bool read = frontend::ReadInputFile(options.baseline, frontend::kInputFileLimit, frontend::Overflow::Refuse,
+                                              &text, &error) == frontend::InputStatus::Ok;
+    if (!read || !ParseBaseline(text, &baseline, &error)) {
       std::fprintf(stderr, "quorvane: --baseline %s: %s\n", options.baseline.c_str(), error.c_str());
       return 2;
     }
