@@ -1,5 +1,6 @@
 // The handheld's bitmap fonts: the parser against the malformed table, layout and rasterizing over a
-// small font, and the committed fonts themselves.
+// small font, the committed fonts themselves, and what the window system does with a device root whose
+// fonts are there, broken or missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +11,11 @@
 #include <utility>
 
 #include "font_cases.h"
+#include "handheld/device.h"
+#include "handheld/files.h"
 #include "handheld/font.h"
+#include "handheld/text.h"
+#include "scratch.h"
 
 namespace fs = std::filesystem;
 using fonttest::Bytes;
@@ -22,6 +27,18 @@ const fs::path kCommittedFonts = fs::path(QUORVANE_SOURCE_DIR) / "device" / "Win
 Bytes ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+fonttest::FontCase Case(const std::string& name) {
+  for (fonttest::FontCase& k : fonttest::MalformedFontCases())
+    if (k.name == name) return k;
+  ADD_FAILURE() << "no case " << name;
+  return {};
 }
 
 // Every pixel the rasterizer hands out, by position (a pixel handed out twice keeps the last).
@@ -105,13 +122,90 @@ TEST(CommittedFonts, BothWeightsParseAtTheHandheldsSize) {
     handheld::Font font;
     std::string error;
     ASSERT_TRUE(handheld::ParseFont(bytes.data(), bytes.size(), &font, &error)) << error;
-    EXPECT_EQ(font.pixelSize, 11);
+    EXPECT_EQ(font.pixelSize, handheld::kFontPixels);
     EXPECT_EQ(font.lineHeight, 13);
     EXPECT_EQ(font.name.find("Quorvane Sans"), 0u);
     for (char16_t c = 0x20; c < 0x7F; ++c) EXPECT_NE(handheld::GlyphIndex(font, c), font.missing) << int(c);
     EXPECT_GT(handheld::LineWidth(font, u"Click here to start"), handheld::LineWidth(font, u"Click here"));
   }
   EXPECT_TRUE(fs::exists(kCommittedFonts / "LICENSE.txt"));
+}
+
+// The window system's text over a device root of its own (a thread-less device draws on this thread).
+class DeviceFonts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
+    fonts = folder.path() / "Windows" / "Fonts";
+    fs::create_directories(fonts);
+    handheld::ResetDeviceForTests();
+  }
+  void TearDown() override { handheld::SetDeviceRoot(QUORVANE_SOURCE_DIR "/device", nullptr); }
+
+  // Makes the folder the device root and returns what the font loading said on stderr.
+  std::string UseRoot() {
+    EXPECT_TRUE(handheld::SetDeviceRoot(folder.path().string(), nullptr));
+    testing::internal::CaptureStderr();
+    handheld::LineHeight();
+    return testing::internal::GetCapturedStderr();
+  }
+  void Install(const char* file, const Bytes& bytes) { WriteBytes(fonts / file, bytes); }
+  void InstallCommitted(const char* file) { Install(file, ReadBytes(kCommittedFonts / file)); }
+
+  scratch::Folder folder{"fonts"};
+  fs::path fonts;
+};
+
+TEST_F(DeviceFonts, TheDevicesOwnFontsMeasureAndDraw) {
+  InstallCommitted("QuorvaneSans.qbf");
+  InstallCommitted("QuorvaneSans-Bold.qbf");
+  EXPECT_EQ(UseRoot(), "");
+  EXPECT_TRUE(handheld::FontAvailable());
+  const Bytes bytes = ReadBytes(kCommittedFonts / "QuorvaneSans-Bold.qbf");
+  handheld::Font bold;
+  ASSERT_TRUE(handheld::ParseFont(bytes.data(), bytes.size(), &bold, nullptr));
+  EXPECT_EQ(handheld::TextWidth(u"About", handheld::FontWeight::Bold), handheld::LineWidth(bold, u"About"));
+  EXPECT_NE(handheld::TextWidth(u"About", handheld::FontWeight::Bold), handheld::TextWidth(u"About"));
+
+  handheld::DrawTextLine(handheld::ScreenClip(), 10, 40, u"Hello", handheld::kBlack);
+  const handheld::Screen screen = handheld::ScreenForTests();
+  int inked = 0;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 240; ++x) inked += screen[static_cast<size_t>(y) * 240 + x] != screen[0] ? 1 : 0;
+  EXPECT_GT(inked, 20);
+}
+
+TEST_F(DeviceFonts, OneWeightBrokenTheOtherStandsIn) {
+  InstallCommitted("QuorvaneSans-Bold.qbf");
+  Install("QuorvaneSans.qbf", Case("header-cut").file);
+  const std::string said = UseRoot();
+  EXPECT_NE(said.find("\\Windows\\Fonts\\QuorvaneSans.qbf cannot be used (shorter than a font's header)"),
+            std::string::npos) << said;
+  EXPECT_NE(said.find("the other weight stands in"), std::string::npos) << said;
+  EXPECT_TRUE(handheld::FontAvailable());
+  EXPECT_EQ(handheld::TextWidth(u"About"), handheld::TextWidth(u"About", handheld::FontWeight::Bold));
+}
+
+TEST_F(DeviceFonts, NoUsableFontDrawsBoxesAndKeepsTheLayout) {
+  Install("QuorvaneSans.qbf", Bytes(2 << 20, 0));  // over the loader's 1 MB limit
+  const std::string said = UseRoot();
+  EXPECT_NE(said.find("QuorvaneSans.qbf cannot be used (it is larger than 1 MB)"), std::string::npos) << said;
+  EXPECT_NE(said.find("QuorvaneSans-Bold.qbf cannot be used (it is missing); texts show as boxes"), std::string::npos)
+      << said;
+  EXPECT_FALSE(handheld::FontAvailable());
+  EXPECT_EQ(handheld::TextWidth(u"OK Yes"), 36);
+  EXPECT_EQ(handheld::LineHeight(handheld::FontWeight::Bold), 13);
+
+  // "A B" at (0, 0): two hollow 5 x 8 boxes on the baseline (row 10), the space between them blank.
+  handheld::FillRect(handheld::ScreenClip(), RECT{0, 0, 20, 13}, handheld::kWhite);
+  handheld::DrawTextLine(handheld::ScreenClip(), 0, 0, u"A B", handheld::kBlack);
+  const handheld::Screen screen = handheld::ScreenForTests();
+  auto ink = [&](int x, int y) { return screen[static_cast<size_t>(y) * 240 + x] == handheld::kBlack; };
+  EXPECT_TRUE(ink(0, 2) && ink(4, 2) && ink(0, 9) && ink(4, 9));  // first box's corners
+  EXPECT_FALSE(ink(2, 5));                                         // its hollow middle
+  EXPECT_TRUE(ink(12, 2) && ink(16, 9));                           // the second box, 12 pixels on
+  for (int x = 6; x < 12; ++x) EXPECT_FALSE(ink(x, 5)) << x;       // the space
+  EXPECT_FALSE(ink(0, 1) || ink(0, 10));
 }
 
 }  // namespace
