@@ -12,7 +12,9 @@
 namespace handheld {
 namespace {
 
-constexpr const WCHAR* kFontFiles[2] = {u"\\Windows\\Fonts\\QuorvaneSans.qbf", u"\\Windows\\Fonts\\QuorvaneSans-Bold.qbf"};
+// Regular, then bold.
+constexpr const WCHAR* kFontFiles[2] = {u"\\Windows\\Fonts\\QuorvaneSans.qbf",
+                                        u"\\Windows\\Fonts\\QuorvaneSans-Bold.qbf"};
 constexpr DWORD kMaxFontFileBytes = 1 << 20;
 
 // Stands in when the device has no usable font: a space and a box for every other character, with
@@ -94,7 +96,8 @@ void LoadFonts(const std::string& root) {
     if (!root.empty()) {
       const std::u16string_view path = kFontFiles[i];
       std::fprintf(stderr, "quorvane: warning: the device font %s cannot be used (%s); %s\n",
-                   std::string(path.begin(), path.end()).c_str(), problems[i].c_str(), fonts.own ? "the other weight stands in" : "texts show as boxes");
+                   std::string(path.begin(), path.end()).c_str(), problems[i].c_str(),
+                   fonts.own ? "the other weight stands in" : "texts show as boxes");
     }
   }
 }
