@@ -1,4 +1,4 @@
-// Device time, GetTickCount and the record of every tick the program read.
+// Device time, GetTickCount and the high-resolution counter beside it.
 #include "handheld/clock.h"
 
 #include "handheld/device_state.h"
@@ -7,8 +7,6 @@
 
 namespace handheld {
 namespace {
-
-constexpr size_t kMaxReadings = size_t{1} << 20;
 
 ClockState& Clock() { return Dev().clock; }
 
@@ -32,23 +30,19 @@ void SetVirtualNowNs(uint64_t ns) {
 
 void AdvanceVirtualClockForTests(uint32_t ms) { Clock().virtualNs += uint64_t{ms} * kNsPerMs; }
 
-std::vector<TickReading> TakeTickReadings() {
-  ClockState& clock = Clock();
-  std::lock_guard<std::mutex> lock(clock.readingsMutex);
-  std::vector<TickReading> taken(clock.readings.begin(), clock.readings.end());
-  clock.readings.clear();
-  return taken;
-}
-
 }  // namespace handheld
 
-DWORD GetTickCount() {
-  using namespace handheld;
-  const uint64_t ns = NowNs();
-  const auto tick = static_cast<uint32_t>(ns / kNsPerMs);
-  ClockState& clock = Clock();
-  std::lock_guard<std::mutex> lock(clock.readingsMutex);
-  if (clock.readings.size() >= kMaxReadings) clock.readings.pop_front();
-  clock.readings.push_back({tick, ns});
-  return tick;
+DWORD GetTickCount() { return static_cast<uint32_t>(handheld::NowNs() / handheld::kNsPerMs); }
+
+// Nanoseconds, so the frequency is 10^9 counts per second.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (count == nullptr) return FALSE;
+  count->QuadPart = static_cast<int64_t>(handheld::NowNs());
+  return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (frequency == nullptr) return FALSE;
+  frequency->QuadPart = 1000000000;
+  return TRUE;
 }

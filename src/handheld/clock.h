@@ -3,16 +3,14 @@
 //
 // Contract:
 // - NowNs() is the device time in nanoseconds since start; the virtual clock counts whole
-//   milliseconds (x 1e6). GetTickCount is NowNs() / 1e6, wrapped to 32 bits, and is recorded as a
-//   TickReading; the window system's own reads (NowNs) are not recorded.
+//   milliseconds (x 1e6). GetTickCount is NowNs() / 1e6, wrapped to 32 bits; QueryPerformanceCounter
+//   is NowNs() itself (frequency 10^9), so a stretch timed by both agrees to within one tick.
 // - The virtual time is written only by the handheld's thread (or the test thread) and by
 //   AdvanceVirtualClockForTests; it is atomic so that other threads may read it.
 #pragma once
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 
 #include "handheld/device.h"
 
@@ -24,9 +22,6 @@ struct ClockState {
   const ClockKind kind;
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::atomic<uint64_t> virtualNs{0};
-  // Readings are kept until taken; a driver that never takes them keeps only the newest ones.
-  std::mutex readingsMutex;
-  std::deque<TickReading> readings;
 };
 
 ClockKind CurrentClockKind();

@@ -145,12 +145,6 @@ size_t InputBacklog();
 // Lets the device run for ms milliseconds (virtual clock: exactly ms, firing due timers in order).
 void RunFor(uint32_t ms);
 
-// Every GetTickCount the program made since the last call, in order, each with the monotonic clock
-// beside it (nanoseconds; the virtual clock's milliseconds x 1e6). The batch runner pairs them into
-// the tests' timed stretches to report durations finer than the tick.
-struct TickReading { uint32_t tick; uint64_t monotonicNs; };
-std::vector<TickReading> TakeTickReadings();
-
 // Which device files a run opened that did not exist before (open-always created them).
 std::vector<std::string> MissingFilesOpened();
 // The active profile.

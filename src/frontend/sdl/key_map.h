@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "frontend/sdl/key_map_sheet.h"
+
 namespace frontend {
 
-struct KeyLine {
-  std::string keys, action;
-};
+using KeyLine = KeyMapEntry;
 std::vector<KeyLine> KeyMapLines();
 
 // The key map as `--list-keys` and `--help` print it, one key per line, in two aligned columns.

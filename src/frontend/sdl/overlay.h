@@ -1,9 +1,8 @@
 // The F1 key map over the screen: a dark veil over the whole viewport and the map in two columns,
-// drawn into the window at its own resolution (the handheld's screen is left alone), in the
-// desktop's sans font found through fontconfig. Main thread only.
+// drawn with the handheld's own font into a sheet as wide as its screen (key_map_sheet.h) and scaled
+// like it (the screen's pixels are left alone). Main thread only.
 #pragma once
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include "frontend/sdl/present.h"
 
@@ -22,11 +21,7 @@ class KeyMapOverlay {
  private:
   SDL_Renderer* renderer_;
   Viewport view_;
-  bool overlayTried_ = false;
-  TTF_Font* font_ = nullptr;
-  int fontSize_ = 0;
   SDL_Texture* overlay_ = nullptr;
-  int overlayWidth_ = 0;  // the viewport width the overlay was drawn for
 };
 
 }  // namespace frontend

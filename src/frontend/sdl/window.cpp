@@ -11,7 +11,6 @@
 #include "frontend/sdl/window.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -558,10 +557,6 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
     if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
     return 1;
   }
-  // The handheld draws its own texts with SDL2_ttf; initialising here, before its thread starts, keeps
-  // the two threads from racing on the library's first initialisation.
-  bool ttf = TTF_Init() == 0;
-
   Shared shared;
   shared.outer = seam;
   std::string failure;
@@ -606,7 +601,6 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
       }
     }
   }
-  if (ttf) TTF_Quit();
   if (lost.empty()) SDL_Quit();
   if (!lost.empty()) {
     if (error) *error = lost + "; the handheld was stopped";
