@@ -17,13 +17,12 @@
 #include "handheld/test_hooks.h"
 #include "handheld/files.h"
 #include "platform/gapi.h"
+#include "support/fresh_device.h"
 
 namespace {
 
 using handheld::Key;
 using handheld::Screen;
-
-const ExplorerStateRecord kExplorerAtStart = {ModeIdle, 0, 0, 0, 120, 280, Surface{0, nullptr}};
 
 // The three patterns by their formulas, over 32-bit wrapping values.
 uint32_t ShiftedLeftOrLogical(uint32_t value, int32_t shift) {
@@ -68,26 +67,15 @@ Screen ExpectedTreeFrame(int32_t originX, int32_t originY) {
 }
 
 // The application on a thread-less device: keys are delivered and timers fired by the pump.
-class ExplorerTest : public ::testing::Test {
+class ExplorerTest : public FreshDevice {
  protected:
   void SetUp() override {
-    savedParams_ = TreeParams;
-    handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
-    ResetScreenSnapshotForTests();
-    ResetApplicationForTests();
-    ExplorerState = kExplorerAtStart;
-    TreeParams = TreeParamsRecord{0, 8, 60};
+    FreshDevice::SetUp();
     ASSERT_TRUE(StartInstance(AppInstance(), SW_SHOW));
     window_ = FindWindow(u"Quorvane", u"Quorvane");
     ASSERT_NE(window_, nullptr);
     handheld::RunFor(0);
     atStart_ = handheld::ScreenForTests();
-  }
-  void TearDown() override {
-    handheld::SetBeginDrawFailsForTests(false);
-    ResetScreenSnapshotForTests();
-    ExplorerState = kExplorerAtStart;
-    TreeParams = savedParams_;
   }
   static void Press(Key key, int times = 1) {
     for (int i = 0; i < times; ++i) {
@@ -102,9 +90,6 @@ class ExplorerTest : public ::testing::Test {
 
   HWND window_ = nullptr;
   Screen atStart_;
-
- private:
-  TreeParamsRecord savedParams_{};
 };
 
 TEST_F(ExplorerTest, IdleIgnoresEveryKeyButC) {
@@ -314,17 +299,11 @@ TEST_F(ExplorerTest, TheThreeDTestTakesTheTicksAndTheTreeResumesAfterIt) {
   EXPECT_EQ(handheld::ScreenForTests(), ExpectedTreeFrame(2, 2));
   Press(Key::C);
   EXPECT_EQ(ExplorerState.mode, ModeIdle);
-  ResetResultTable();
 }
 
 // A whole session as `quorvane script` drives one: the application on the device's own thread, keys
 // from outside, virtual time moved in steps, screenshots compared with the predicted pictures.
-TEST(ExplorerSession, KeysAndTicksUnderTheVirtualClock) {
-  const TreeParamsRecord savedParams = TreeParams;
-  ResetScreenSnapshotForTests();
-  ResetApplicationForTests();
-  ExplorerState = kExplorerAtStart;
-  TreeParams = TreeParamsRecord{0, 8, 60};
+TEST_F(FreshDevice, ExplorerSessionKeysAndTicksUnderTheVirtualClock) {
   handheld::DeviceOptions options;
   options.deviceRoot = QUORVANE_SOURCE_DIR "/device";
   options.clock = handheld::ClockKind::Virtual;
@@ -378,9 +357,6 @@ TEST(ExplorerSession, KeysAndTicksUnderTheVirtualClock) {
 
   key(Key::Start);
   EXPECT_EQ(handheld::JoinDevice(), 0);
-  ResetScreenSnapshotForTests();
-  ExplorerState = kExplorerAtStart;
-  TreeParams = savedParams;
 }
 
 }  // namespace

@@ -67,13 +67,12 @@ TEST_F(FreshDevice, DeviceScoresComeFromTheRecordsNotTheTexts) {
 }
 
 // The same copy from a running device, taken on its own thread.
-TEST(DeviceScores, ACopyIsTakenOnTheHandheldsThread) {
+TEST_F(FreshDevice, DeviceScoresAreCopiedOnTheHandheldsThread) {
   handheld::DeviceOptions options;
   options.singleInstance = false;
   std::string error;
   ASSERT_TRUE(handheld::StartDevice(options, {},
                                     [] {
-                                      ResetResultTable();
                                       StoreRate(SlotDisplay, "%.2f fps", {367.0, TickUnit::Second, 100, 100500000});
                                       MSG msg{};
                                       while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
@@ -90,7 +89,6 @@ TEST(DeviceScores, ACopyIsTakenOnTheHandheldsThread) {
   EXPECT_EQ(handheld::JoinDevice(), 0);
   // With the program ended, the job runs on the calling thread.
   EXPECT_EQ(ReadDeviceScores().texts[SlotDisplay], "3670.00 fps");
-  ResetResultTable();
 }
 
 BenchReport SampleReport() {

@@ -57,12 +57,15 @@ TEST(Messages, BeginPaintErasesWithTheClassBackgroundAndDrawTextDrawsBlack) {
   InvalidateRect(window, &all, TRUE);
   UpdateWindow(window);
   EXPECT_EQ(Pixel(5, 50), 0xFFFF);  // erased to white
-  // The centred line holds dark text pixels around the window's middle (row 26 + 147).
-  int dark = 0;
+  // The centred line holds dark text pixels around the window's middle (row 26 + 147): darker than
+  // mid-grey in every channel, whichever font draws them (the device's own, smoothed, or the boxes
+  // that stand in without a device root).
+  auto dark = [](uint16_t pixel) { return (pixel >> 11) < 16 && ((pixel >> 5) & 63) < 32 && (pixel & 31) < 16; };
+  int darkPixels = 0;
   for (int y = 160; y < 186; ++y) {
-    for (int x = 80; x < 160; ++x) dark += Pixel(x, y) == 0 ? 1 : 0;
+    for (int x = 80; x < 160; ++x) darkPixels += dark(Pixel(x, y)) ? 1 : 0;
   }
-  EXPECT_GT(dark, 20);
+  EXPECT_GT(darkPixels, 20);
   EXPECT_EQ(Pixel(5, 173), 0xFFFF);
 }
 

@@ -19,7 +19,7 @@
 #include "bench/results.h"
 #include "bench/tree.h"
 #include "bench/test3d.h"
-#include "gfx/snapshot.h"
+#include "gfx/test_hooks.h"
 #include "handheld/device.h"
 #include "handheld/test_hooks.h"
 
