@@ -2,7 +2,7 @@
 // classes, shell bars, keys, the inbox from other threads, the front end's seam and, on the threaded
 // driver, its thread. Every module of the window system reaches its part through Dev().
 //
-// Lifetime: one device exists at a time. StartDevice (threaded driver) or MakeThreadlessDevice (tests)
+// Lifetime: one device exists at a time. StartDevice (threaded driver) or MakeDeviceForTests (tests)
 // makes a fresh one and the one before it is gone with everything it held (windows, timers, the
 // screen); neither may replace a device whose thread still runs. Until the first is made a default
 // one (portrait565, real clock, thread-less) stands in, so that a stray call finds a device. The

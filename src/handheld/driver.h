@@ -5,7 +5,7 @@
 // - threaded (driver_threaded.cpp, StartDevice): the program runs on a thread of its own; waiting
 //   sleeps on the inbox until input, a job, a frame request or a timer deadline comes, and lets
 //   WaitIdle, WaitInputTaken and RunFor on other threads see that the thread waits.
-// - thread-less (driver_threadless.cpp, MakeThreadlessDevice in test_hooks.h): everything runs on the
+// - thread-less (driver_threadless.cpp, MakeDeviceForTests in test_hooks.h): everything runs on the
 //   caller's thread, for tests; waiting moves the virtual clock to the next deadline (or sleeps to it)
 //   and gives up when nothing could ever come.
 #pragma once
@@ -17,7 +17,7 @@
 namespace handheld {
 
 const FrontEndSeam& Seam();
-// True for a device made by MakeThreadlessDevice: everything runs on the caller's thread.
+// True for a device made by MakeDeviceForTests: everything runs on the caller's thread.
 bool Threadless();
 
 // GXEndDraw: hands the raw frame to the front end (a requested frame, a frame dump).
