@@ -4,7 +4,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 ARGS   ?=
 
-.PHONY: all deps configure build run test test-asan asan bench fuzz clean
+.PHONY: all deps configure build run test test-asan asan bench fuzz clean web serve test-web
 
 all: build
 
@@ -20,8 +20,10 @@ build: configure
 run: build
 	@./$(BUILD)/quorvane $(ARGS)
 
+# The default suite ends with the web page's tests (their own build, after the native suite).
 test: build
 	@ctest --preset $(PRESET)
+	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory test-web; fi
 
 asan:
 	@$(MAKE) --no-print-directory PRESET=asan test
@@ -32,6 +34,18 @@ bench: build
 fuzz:
 	@QUORVANE_FUZZ_DEPS=1 ./scripts/install-deps
 	@./fuzz/campaign $(ARGS)
+
+# The web page (WebAssembly, Debian's emscripten): build/web is the whole site.
+web:
+	@./scripts/install-deps --web
+	@[ -f build/web-build/build.ninja ] || cmake --preset web >/dev/null
+	@cmake --build build/web-build
+
+serve: web
+	@python3 web/serve.py build/web $(ARGS)
+
+test-web: web
+	@ctest --preset web
 
 clean:
 	rm -rf build

@@ -4,6 +4,12 @@
 // tree over a drifting squares background and the keys reshape it (trunk, branch angle, minimum branch
 // length in TreeParams), shown from the next tick on. Nothing is reset when the walk returns to idle:
 // the next visit starts where this one ended.
+//
+// The trunk grows only as far as the screen goes: up stops at kLongestTrunk, where the trunk, growing
+// straight up from (120, 280), reaches the top row. A tree's cost doubles with every level, and a level
+// is added each time the trunk grows by a third, so without that bound a few thousand presses of up
+// made one tick take minutes, and the program no longer answered. At the bound a tick draws at most
+// 2^18 - 1 branches (minimum branch length 1); below it every frame is as it always was.
 #include "bench/explorer.h"
 
 #include "bench/patterns.h"
@@ -26,6 +32,7 @@ constexpr int32_t kTreeEntryBranchAngle = 45;
 constexpr int32_t kBackgroundShift = -6;
 constexpr int32_t kOriginStep = 10;
 constexpr int32_t kTrunkStep = 5;
+constexpr int32_t kLongestTrunk = kTreeBaseY;
 constexpr int32_t kAngleStep = 3;
 // A raises the minimum branch length one by one up to this, then jumps to kMinimumJump, which with the
 // usual trunks leaves only the trunk standing.
@@ -105,7 +112,9 @@ void PatternKey(ExplorerKey key) {
 void TreeKey(ExplorerKey key) {
   TreeParamsRecord& t = TreeParams;
   switch (key) {
-    case ExplorerKey::Up: t.explorerTrunkLength = WrapAdd(t.explorerTrunkLength, kTrunkStep); break;
+    case ExplorerKey::Up:
+      if (t.explorerTrunkLength <= kLongestTrunk - kTrunkStep) t.explorerTrunkLength += kTrunkStep;
+      break;
     case ExplorerKey::Down:
       if (t.explorerTrunkLength > kTrunkStep) t.explorerTrunkLength -= kTrunkStep;
       break;

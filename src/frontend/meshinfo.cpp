@@ -1,41 +1,31 @@
 // The mesh dump of `quorvane mesh-info`.
 #include "frontend/meshinfo.h"
 
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <unordered_map>
-#include <vector>
 
 #include "engine3d/loader_3ds.h"
 #include "engine3d/mesh.h"
-
-namespace {
-
-bool ReadHostFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->resize(kMeshFileLimit);
-  in.read(reinterpret_cast<char*>(bytes->data()), kMeshFileLimit);
-  if (in.bad()) return false;
-  bytes->resize(static_cast<size_t>(in.gcount()));
-  return true;
-}
-
-}  // namespace
+#include "frontend/input_file.h"
+#include "handheld/files.h"
 
 int RunMeshInfo(const std::string& hostPath, std::ostream& out, std::ostream& err) {
-  std::vector<uint8_t> bytes;
-  if (!ReadHostFile(hostPath, &bytes)) {
-    err << "quorvane: mesh-info: cannot read " << hostPath << "\n";
-    return 1;
+  std::string bytes, error;
+  const frontend::InputStatus read =
+      frontend::ReadInputFile(hostPath, kMeshFileLimit, frontend::Overflow::Cut, &bytes, &error);
+  if (read != frontend::InputStatus::Ok) {
+    err << "quorvane: mesh-info: " << error << "\n";
+    return frontend::ExitStatusFor(read);
   }
   Mesh mesh;
   InitMesh(&mesh);
-  LoadMeshFromBytes(&mesh, bytes.data(), bytes.size());
+  handheld::SetCreateMissingFiles(false);
+  LoadMeshFromBytes(&mesh, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  handheld::SetCreateMissingFiles(true);
 
   std::unordered_map<const Vertex*, int32_t> indexOf;
+  errno = 0;  // a stream that fails keeps no reason of its own; the failed write's errno is the best one
   out << "vertices " << mesh.vertexCount << " faces " << mesh.faceCount << "\n";
   for (int32_t i = 0; i < mesh.vertexCount; ++i) {
     const Vertex* v = mesh.vertices[i];
@@ -51,6 +41,11 @@ int RunMeshInfo(const std::string& hostPath, std::ostream& out, std::ostream& er
     out << "\n";
   }
   FreeMesh(&mesh);
-  out.flush();
+  if (!out.flush()) {
+    const int code = errno;
+    err << "quorvane: mesh-info: cannot write the output" << (code != 0 ? std::string(": ") + std::strerror(code) : "")
+        << "\n";
+    return 1;
+  }
   return 0;
 }

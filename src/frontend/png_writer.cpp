@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <vector>
 
 #include "frontend/atomic_file.h"
@@ -77,6 +78,20 @@ bool WritePng(const std::string& path, const handheld::Screen& screen, std::stri
     return false;
   }
   return WriteFileAtomic(path, bytes, error, durable);
+}
+
+std::string WriteNumberedPng(const std::string& dir, const handheld::Screen& screen, std::string* error) {
+  std::string bytes = EncodePng(screen);
+  if (bytes.empty()) {
+    if (error) *error = "cannot write a screenshot: the PNG encoder failed";
+    return "";
+  }
+  auto nameFor = [](int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "quorvane-%04d.png", number);
+    return std::string(name);
+  };
+  return WriteFileUnderFreeName(dir, nameFor, 999999, bytes, error);
 }
 
 bool WriteRawFrame(const std::string& path, const handheld::Screen& screen, std::string* error, bool durable) {

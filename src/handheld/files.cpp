@@ -1,9 +1,11 @@
 // The handheld's file system over a host folder; the contract is in files.h.
 //
 // Paths are walked one component at a time from a descriptor of the root, so every step is taken
-// relative to a folder already known to be inside. Links are followed by the kernel, and what was
-// actually opened is then checked through /proc/self/fd: the check is on the object we hold, not
-// on a name that could change afterwards. Without /proc, links are not followed at all.
+// relative to a folder already known to be inside. Links are followed by the kernel into an O_PATH
+// descriptor, which locates an object without opening it, and where that object is gets checked
+// through /proc/self/fd: the check is on the object we hold, not on a name that could change
+// afterwards, and it comes before anything outside the root is opened. The file is then opened
+// through that same descriptor. Without /proc, links are not followed at all.
 #include "handheld/files.h"
 
 #include <dirent.h>
@@ -43,9 +45,18 @@ struct FileSystem {
   int rootFd = -1;
   std::string rootPath;         // canonical host path of the root
   bool followLinks = false;     // true when opened objects can be located through /proc
+  bool createMissing = true;    // OPEN_ALWAYS may create a missing file
   std::unordered_set<FileRecord*> open;
   std::vector<std::string> missingOpened;
+  std::vector<DeviceFileProblem> problems;
 };
+
+// Keeps the first problem met for each path, so a warning names each file once, by its first cause.
+void RecordProblem(FileSystem& files, const std::string& devicePath, const std::string& why) {
+  for (const DeviceFileProblem& known : files.problems)
+    if (known.path == devicePath) return;
+  files.problems.push_back({devicePath, why});
+}
 
 // Never destroyed, so that files may still be closed from exit handlers.
 FileSystem& Files() {
@@ -156,52 +167,120 @@ std::string FindEntry(int dirFd, const std::string& name) {
   return best;
 }
 
-// Opens the device path's file under the root (caller holds the lock). -1 on any refusal.
-int OpenUnderRoot(FileSystem& files, const std::string& devicePath, DWORD disposition, bool* created) {
-  *created = false;
+// How an open ended: the descriptor, or -1 and what was wrong, in words for the runner's warning.
+struct Opened {
+  int fd = -1;
+  bool created = false;
+  bool empty = false;
+  std::string why;
+};
+
+Opened Refused(std::string why) {
+  Opened result;
+  result.why = std::move(why);
+  return result;
+}
+
+std::string Because(const char* what, int code) { return std::string(what) + ": " + std::strerror(code); }
+
+// Reopens what an O_PATH descriptor holds for reading, the same object and nothing else.
+int ReopenForReading(FileSystem& files, int pathFd, int dirFd, const std::string& name, const struct stat& held) {
+  if (files.followLinks) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", pathFd);
+    return open(link, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  }
+  // Without /proc the name is opened again, links not followed, and must still be what was checked.
+  int fd = openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  struct stat now;
+  if (fd >= 0 && (fstat(fd, &now) != 0 || now.st_dev != held.st_dev || now.st_ino != held.st_ino)) {
+    close(fd);
+    errno = ESTALE;
+    return -1;
+  }
+  if (fd >= 0) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
+// Opens the device path's file under the root (caller holds the lock).
+//
+// Every step is first taken with O_PATH, which finds the object without opening it: a link to a FIFO
+// or a device outside the root is refused before anything of it is opened (no reader appears on the
+// FIFO, no driver's open runs). Only a regular file inside the root is then opened for reading.
+Opened OpenUnderRoot(FileSystem& files, const std::string& devicePath, DWORD disposition) {
   std::vector<std::string> parts;
-  if (files.rootFd < 0 || !SplitDevicePath(devicePath, &parts)) return -1;
+  if (files.rootFd < 0) return Refused("no device root is set");
+  if (!SplitDevicePath(devicePath, &parts)) return Refused("is not a valid device path");
   const int follow = files.followLinks ? 0 : O_NOFOLLOW;
 
   int dirFd = fcntl(files.rootFd, F_DUPFD_CLOEXEC, 0);
-  if (dirFd < 0) return -1;
+  if (dirFd < 0) return Refused(Because("cannot be opened", errno));
+  std::string walked;  // the folders passed so far, in the device's spelling
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    walked += "\\" + parts[i];
     std::string real = FindEntry(dirFd, parts[i]);
-    int next = real.empty() ? -1 : openat(dirFd, real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow);
+    int next = real.empty() ? -1 : openat(dirFd, real.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | follow);
+    const int code = real.empty() ? ENOENT : errno;
     close(dirFd);
-    if (next < 0) return -1;
+    if (next < 0) {
+      if (code == ENOENT) return Refused("is missing (its folder " + walked + " does not exist)");
+      if (code == ENOTDIR || code == ELOOP) return Refused("is missing (" + walked + " is not a folder)");
+      return Refused(Because("cannot be opened", code));
+    }
     if (files.followLinks && !InsideRoot(next, files.rootPath)) {
       close(next);
-      return -1;
+      return Refused("leads outside the device root");
     }
     dirFd = next;
   }
 
   const std::string& last = parts.back();
   std::string real = FindEntry(dirFd, last);
-  int fd = -1;
-  if (!real.empty()) {
-    // O_NONBLOCK keeps a FIFO planted in the tree from hanging the open; it is refused below.
-    fd = openat(dirFd, real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | follow);
-  } else if (disposition == OPEN_ALWAYS) {
+  Opened result;
+  if (real.empty()) {
+    if (disposition != OPEN_ALWAYS || !files.createMissing) {
+      close(dirFd);
+      return Refused("is missing");
+    }
     // O_EXCL with O_NOFOLLOW: never create through a link, never take over a file made meanwhile.
-    fd = openat(dirFd, last.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
-    *created = fd >= 0;
+    result.fd = openat(dirFd, last.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    const int code = errno;
+    close(dirFd);
+    if (result.fd < 0) return Refused(Because("is missing and cannot be created", code));
+    result.created = true;
+    return result;
   }
-  close(dirFd);
-  if (fd < 0) return -1;
 
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            (!files.followLinks || InsideRoot(fd, files.rootPath));
-  if (!ok) {
-    close(fd);
-    *created = false;
-    return -1;
+  int pathFd = openat(dirFd, real.c_str(), O_PATH | O_CLOEXEC | follow);
+  if (pathFd < 0) {
+    const int code = errno;
+    close(dirFd);
+    return Refused(Because("cannot be opened", code));
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  struct stat info;
+  std::string why;
+  if (fstat(pathFd, &info) != 0) {
+    why = Because("cannot be opened", errno);
+  } else if (files.followLinks && !InsideRoot(pathFd, files.rootPath)) {
+    why = "leads outside the device root";
+  } else if (S_ISDIR(info.st_mode)) {
+    why = "is a folder";
+  } else if (S_ISLNK(info.st_mode)) {
+    why = "is a symbolic link, which this host cannot check";
+  } else if (!S_ISREG(info.st_mode)) {
+    why = "is not a regular file";
+  } else {
+    result.fd = ReopenForReading(files, pathFd, dirFd, real, info);
+    if (result.fd < 0) why = Because("cannot be opened", errno);
+    result.empty = info.st_size == 0;
+  }
+  close(pathFd);
+  close(dirFd);
+  if (result.fd < 0) return Refused(why);
+  return result;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -303,6 +382,24 @@ std::vector<std::string> MissingFilesOpened() {
   return files.missingOpened;
 }
 
+std::vector<DeviceFileProblem> DeviceFileProblems() {
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  return files.problems;
+}
+
+void ClearDeviceFileProblems() {
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  files.problems.clear();
+}
+
+void SetCreateMissingFiles(bool create) {
+  FileSystem& files = Files();
+  std::lock_guard<std::mutex> lock(files.mutex);
+  files.createMissing = create;
+}
+
 void ClearMissingFilesOpened() {
   FileSystem& files = Files();
   std::lock_guard<std::mutex> lock(files.mutex);
@@ -325,16 +422,29 @@ HANDLE CreateFile(const WCHAR* path, DWORD access, DWORD /*share*/, void* /*secu
                   DWORD /*flags*/, HANDLE /*templateFile*/) {
   using namespace handheld;
   std::string devicePath;
-  if (path == nullptr || !PathToUtf8(path, &devicePath)) return INVALID_HANDLE_VALUE;
-  if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS) return INVALID_HANDLE_VALUE;
+  if (path == nullptr) return INVALID_HANDLE_VALUE;
+  const bool readable = PathToUtf8(path, &devicePath);
+  if (!readable || (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS)) {
+    FileSystem& files = Files();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    RecordProblem(files, devicePath, readable ? "cannot be opened: not a supported way of opening" : "is not a valid device path");
+    return INVALID_HANDLE_VALUE;
+  }
 
   FileSystem& files = Files();
   std::lock_guard<std::mutex> lock(files.mutex);
-  bool created = false;
-  int fd = OpenUnderRoot(files, devicePath, disposition, &created);
-  if (fd < 0) return INVALID_HANDLE_VALUE;
-  if (created) files.missingOpened.push_back(devicePath);
-  auto* record = new FileRecord{fd, (access & GENERIC_READ) != 0};
+  Opened opened = OpenUnderRoot(files, devicePath, disposition);
+  if (opened.fd < 0) {
+    RecordProblem(files, devicePath, opened.why);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (opened.created) {
+    files.missingOpened.push_back(devicePath);
+    RecordProblem(files, devicePath, "was missing (created empty)");
+  } else if (opened.empty) {
+    RecordProblem(files, devicePath, "is empty");
+  }
+  auto* record = new FileRecord{opened.fd, (access & GENERIC_READ) != 0};
   files.open.insert(record);
   return record;
 }

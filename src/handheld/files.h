@@ -11,8 +11,12 @@
 //   they lead to stays inside the root (checked on the opened descriptor itself, so a link that
 //   changes between lookup and open gains nothing); a link that leads out fails the open.
 // - Only regular files open. OPEN_EXISTING never creates; OPEN_ALWAYS creates a missing file,
-//   empty, only when its folder exists under the root, and records the path (see
-//   MissingFilesOpened in device.h). Other dispositions fail.
+//   empty, only when its folder exists under the root (and SetCreateMissingFiles has not turned
+//   creation off), and records the path (see MissingFilesOpened in device.h). Other dispositions fail.
+// - A link is followed to what it leads to before anything is opened, so an object outside the root
+//   (a FIFO, a device) is refused without being opened.
+// - Every open that fails, creates a missing file or finds an empty one is recorded with the reason
+//   (DeviceFileProblems), so that a run can say why its data was not there, every time.
 // - CreateFile, ReadFile and CloseHandle (platform/wince.h) are implemented here. A failed open is
 //   INVALID_HANDLE_VALUE; unknown, closed or null handles make ReadFile and CloseHandle return
 //   FALSE without touching memory they do not own.
@@ -20,6 +24,7 @@
 //   end may call from other threads too.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace handheld {
 
@@ -34,6 +39,23 @@ std::string DeviceRoot();
 // are returned as given when not empty (SetDeviceRoot reports what is wrong with them); the last
 // two only when the folder exists. "" when nothing is found.
 std::string FindDeviceRoot(const std::string& optionRoot, const std::string& argv0);
+
+// What was wrong with a device file the program opened, or tried to open.
+struct DeviceFileProblem {
+  std::string path;  // the device path as the program gave it ("\Program Files\Quorvane\bull.3ds")
+  // In words, to follow the path: "is missing", "was missing (created empty)", "is empty",
+  // "is missing (its folder \Program Files\Quorvane does not exist)", "is a folder",
+  // "leads outside the device root", "is not a regular file", "cannot be opened: Permission denied",
+  // "cannot be opened: Too many open files", "is not a valid device path".
+  std::string why;
+};
+// The problems met since the last ClearDeviceFileProblems, in order, one per path (its first).
+std::vector<DeviceFileProblem> DeviceFileProblems();
+void ClearDeviceFileProblems();
+
+// While false, OPEN_ALWAYS creates nothing and a missing file fails as with OPEN_EXISTING, so that a
+// reader such as `quorvane mesh-info` leaves the device root as it found it. True at start.
+void SetCreateMissingFiles(bool create);
 
 // Forgets the files recorded by MissingFilesOpened.
 void ClearMissingFilesOpened();

@@ -1,9 +1,13 @@
 // The single-instance claim: an flock decides, a Unix socket carries "raise" requests.
 // Contract in instance_lock.h.
 //
-// The wire protocol is one line each way: the asker sends "raise\n", the holder answers "ok\n"
-// after handing the request to onRaise. The socket sits in a folder only we can enter, and the
-// holder still checks the peer's uid, because root or a mistaken chmod can open the folder.
+// The wire protocol is one line each way: the asker sends "raise\n" (or "ping\n", which only asks
+// whether the holder is alive), the holder answers "ok\n", after handing a raise to onRaise. The
+// socket sits in a folder only we can enter, and the holder still checks the peer's uid, because
+// root can open the folder.
+//
+// Taking over a stale claim is serialised by a second flock ("<hash>.takeover"), held only for the
+// moment of the takeover, so that two new copies never both take over.
 #include "handheld/instance_lock.h"
 
 #include <fcntl.h>
@@ -14,6 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -24,15 +29,19 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace handheld {
 namespace {
 
 constexpr char kRequest[] = "raise\n";
+constexpr char kPing[] = "ping\n";
 constexpr char kAnswer[] = "ok\n";
-constexpr int kRequestWaitMs = 1000;      // a silent asker cannot hold the listener longer
-constexpr int kAnswerWaitMs = 5000;       // the holder may be busy, but onRaise only queues
-constexpr int kStartUpGraceMs = 2000;     // a holder between its flock and its listen()
+constexpr int kRequestWaitMs = 1000;  // a silent asker cannot hold the listener longer
+// A live holder answers at once: its listener is a thread of its own and onRaise only queues. This
+// also covers a holder between its flock and its listen(), a matter of microseconds.
+constexpr int kAnswerWaitMs = 1000;
+constexpr int kClaimAttempts = 3;     // a claim that changed hands meanwhile is looked at again
 
 struct InstanceState {
   std::mutex mutex;
@@ -44,6 +53,7 @@ struct InstanceState {
   int wakeRead = -1;
   int wakeWrite = -1;
   std::string socketPath;
+  struct stat socketFile {};  // the socket we made, so that we never remove someone else's
   std::thread listener;
   std::string error;
 };
@@ -68,38 +78,76 @@ uint64_t HashPath(const std::string& text) {
   return hash;
 }
 
-// Makes (if needed) and checks a folder for the claim: a real folder, ours, closed to others.
+void Note(const std::string& line) { std::fprintf(stderr, "quorvane: %s\n", line.c_str()); }
+
+// Makes (if needed) and checks a folder for the claim: a real folder, ours, closed to others. A
+// folder that is not is left as it is; *why says what is wrong and how to put it right.
 bool PrivateFolder(const std::string& path, std::string* why) {
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
     *why = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
   struct stat info;
-  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    *why = path + " is not a folder";
+  if (lstat(path.c_str(), &info) != 0) {
+    *why = "cannot use " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (info.st_uid != geteuid()) {
-    *why = path + " belongs to another user";
-    return false;
+  const std::string remove = "remove it (rm -r " + path + ")";
+  if (S_ISLNK(info.st_mode)) {
+    *why = "the lock folder " + path + " is a symbolic link; " + remove;
+  } else if (!S_ISDIR(info.st_mode)) {
+    *why = "the lock folder " + path + " is not a folder; " + remove;
+  } else if (info.st_uid != geteuid()) {
+    *why = "the lock folder " + path + " belongs to user " + std::to_string(info.st_uid) + "; its owner or root must " +
+           remove;
+  } else if ((info.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
+    *why = "the lock folder " + path + " is open to other users (mode " + mode + "); close it (chmod 700 " + path + ")";
+  } else {
+    return true;
   }
-  if ((info.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) {
-    *why = path + " is open to other users";
-    return false;
-  }
-  return true;
+  return false;
 }
 
-bool RuntimeFolder(std::string* folder, std::string* why) {
+// The folders the claim may live in, in order of preference.
+std::vector<std::string> CandidateFolders() {
+  std::vector<std::string> folders;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat info;
   if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
       info.st_uid == geteuid() && (info.st_mode & 077) == 0) {
-    *folder = std::string(runtime) + "/quorvane";
-  } else {
-    *folder = "/tmp/quorvane-" + std::to_string(geteuid());
+    folders.push_back(std::string(runtime) + "/quorvane");
   }
-  return PrivateFolder(*folder, why);
+  const char* temp = std::getenv("TMPDIR");
+  const std::string tempRoot = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
+  folders.push_back(tempRoot + "/quorvane-" + std::to_string(geteuid()));
+  return folders;
+}
+
+// The first usable folder; every refused one is named on stderr, with what the program does instead.
+bool RuntimeFolder(std::string* folder, std::string* why) {
+  std::vector<std::string> refused;
+  for (const std::string& candidate : CandidateFolders()) {
+    std::string problem;
+    if (PrivateFolder(candidate, &problem)) {
+      for (const std::string& line : refused) Note(line + "; using " + candidate + " instead");
+      *folder = candidate;
+      return true;
+    }
+    refused.push_back(problem);
+  }
+  for (const std::string& line : refused) Note(line + "; running without the single-instance rule");
+  *why = refused.empty() ? "no folder for the claim" : refused.back();
+  return false;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when fd is still the file at path (a takeover replaces the lock file under the same name).
+bool StillAtName(int fd, const std::string& path) {
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && SameFile(held, named);
 }
 
 bool PeerIsUs(int fd) {
@@ -152,9 +200,10 @@ void Listen(int listenFd, int wakeFd, std::function<void()> onRaise) {
     if ((fds[0].revents & POLLIN) == 0) continue;
     int client = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
-    if (PeerIsUs(client) && ReadLine(client, kRequestWaitMs, wakeFd) == kRequest) {
-      if (onRaise) onRaise();
-      SendAll(client, kAnswer);
+    if (PeerIsUs(client)) {
+      const std::string request = ReadLine(client, kRequestWaitMs, wakeFd);
+      if (request == kRequest && onRaise) onRaise();
+      if (request == kRequest || request == kPing) SendAll(client, kAnswer);
     }
     close(client);
   }
@@ -193,7 +242,13 @@ Leftovers TakeClaim(InstanceState& state) {
       (void)ignored;
     }
     // The socket goes before the lock, so that no newer holder's socket can be removed by us.
-    if (state.role == InstanceRole::First && state.claimed) unlink(state.socketPath.c_str());
+    // A copy that took over a claim from us while we were stopped has its own socket under the same
+    // name: only the one we made goes.
+    struct stat named;
+    if (state.role == InstanceRole::First && state.claimed && lstat(state.socketPath.c_str(), &named) == 0 &&
+        SameFile(named, state.socketFile)) {
+      unlink(state.socketPath.c_str());
+    }
   }
   CloseIfOpen(&state.lockFd);
   state.claimed = false;
@@ -225,13 +280,113 @@ void ReleaseInstance() {
   FinishRelease(std::move(left));
 }
 
+namespace {
+
+// Connects to the holder's socket within the deadline; -1 when nothing listens there by then.
+int ConnectToHolder(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+  sockaddr_un address = SocketAddress(path);
+  for (;;) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    int code = errno;
+    close(fd);
+    bool notYet = code == ENOENT || code == ECONNREFUSED || code == EAGAIN || code == EINTR;
+    if (!notYet || std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Sends one request and waits for the holder's answer; true when it answered in time.
+bool Exchange(const std::string& path, const char* request) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  int fd = ConnectToHolder(path, deadline);
+  if (fd < 0) return false;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  bool answered = PeerIsUs(fd) && SendAll(fd, request) &&
+                  ReadLine(fd, static_cast<int>(std::max<int64_t>(left.count(), 1)), -1) == kAnswer;
+  close(fd);
+  return answered;
+}
+
+// The pid a holder wrote into its lock file, or "" when it cannot be read.
+std::string HolderPid(int lockFd) {
+  char text[24] = {};
+  ssize_t n = pread(lockFd, text, sizeof text - 1, 0);
+  if (n <= 0) return "";
+  std::string pid(text, static_cast<size_t>(n));
+  while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+  return pid.find_first_not_of("0123456789") == std::string::npos ? pid : "";
+}
+
+void WritePid(int lockFd) {
+  std::string pid = std::to_string(getpid()) + "\n";
+  if (ftruncate(lockFd, 0) == 0) (void)!pwrite(lockFd, pid.data(), pid.size(), 0);
+}
+
+int OpenLockFile(const std::string& path, int extraFlags, std::string* why) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | extraFlags, 0600);
+  if (fd < 0) {
+    *why = "cannot open " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    *why = path + " is not a lock file of ours";
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Replaces the stale holder's lock file (still open as state.lockFd) with a new one that we hold.
+// "" on success; "retry" when the claim changed hands meanwhile; otherwise why it failed.
+std::string TakeOver(InstanceState& state, const std::string& base) {
+  const std::string lockPath = base + ".lock";
+  std::string why;
+  int guard = OpenLockFile(base + ".takeover", 0, &why);
+  if (guard < 0) return why;
+  // Held only for the moment of a takeover; a copy stopped inside one is waited for no longer than this.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  while (flock(guard, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      close(guard);
+      return "another copy is stuck taking over the claim";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!StillAtName(state.lockFd, lockPath)) {
+    close(guard);
+    return "retry";  // someone took over before us: look at the new holder
+  }
+  const std::string fresh = base + ".lock-new";
+  unlink(fresh.c_str());  // a leftover of a takeover that died half-way; we hold the guard
+  int fd = OpenLockFile(fresh, O_EXCL, &why);
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(fresh.c_str(), lockPath.c_str()) != 0) {
+    if (why.empty()) why = "cannot replace " + lockPath + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    unlink(fresh.c_str());
+    close(guard);
+    return why;
+  }
+  CloseIfOpen(&state.lockFd);
+  state.lockFd = fd;
+  close(guard);
+  return "";
+}
+
+}  // namespace
+
 InstanceRole ClaimInstance(const std::string& deviceRoot, std::function<void()> onRaise) {
   ReleaseInstance();
   InstanceState& state = Instance();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.owner = getpid();
   state.error.clear();
+  // Running without the rule is said on stderr; RuntimeFolder has already said it for the folders.
+  bool noted = false;
   auto unavailable = [&](const std::string& why) {
+    if (!noted) Note(why + "; running without the single-instance rule");
     state.error = why;
     CloseIfOpen(&state.listenFd);
     CloseIfOpen(&state.wakeRead);
@@ -245,7 +400,10 @@ InstanceRole ClaimInstance(const std::string& deviceRoot, std::function<void()> 
   std::string root = realpath(deviceRoot.c_str(), resolved) != nullptr ? std::string(resolved) : deviceRoot;
   std::string folder;
   std::string why;
-  if (!RuntimeFolder(&folder, &why)) return unavailable("single-instance check unavailable: " + why);
+  if (!RuntimeFolder(&folder, &why)) {
+    noted = true;
+    return unavailable("single-instance check unavailable: " + why);
+  }
   char name[32];
   std::snprintf(name, sizeof name, "/%016llx", static_cast<unsigned long long>(HashPath(root)));
   std::string base = folder + name;
@@ -254,22 +412,42 @@ InstanceRole ClaimInstance(const std::string& deviceRoot, std::function<void()> 
     return unavailable("single-instance check unavailable: runtime folder path too long");
   }
 
-  state.lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (state.lockFd < 0) return unavailable("single-instance check unavailable: cannot open lock file: " + std::string(std::strerror(errno)));
-  if (flock(state.lockFd, LOCK_EX | LOCK_NB) != 0) {
+  bool tookOver = false;
+  std::string stalePid;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == kClaimAttempts) return unavailable("single-instance check unavailable: the claim keeps changing hands");
+    state.lockFd = OpenLockFile(base + ".lock", 0, &why);
+    if (state.lockFd < 0) return unavailable("single-instance check unavailable: " + why);
+    if (flock(state.lockFd, LOCK_EX | LOCK_NB) == 0) {
+      if (StillAtName(state.lockFd, base + ".lock")) break;
+      CloseIfOpen(&state.lockFd);  // a takeover replaced the file we locked: try the new one
+      continue;
+    }
     if (errno != EWOULDBLOCK) return unavailable("single-instance check unavailable: flock: " + std::string(std::strerror(errno)));
+    if (Exchange(state.socketPath, kPing)) {
+      CloseIfOpen(&state.lockFd);
+      state.role = InstanceRole::Second;
+      return InstanceRole::Second;
+    }
+    stalePid = HolderPid(state.lockFd);
+    std::string failed = TakeOver(state, base);
+    if (failed.empty()) {
+      tookOver = true;
+      break;
+    }
     CloseIfOpen(&state.lockFd);
-    state.role = InstanceRole::Second;
-    return InstanceRole::Second;
+    if (failed != "retry") return unavailable("single-instance check unavailable: " + failed);
   }
+  WritePid(state.lockFd);
 
-  // We hold the lock, so a socket file here is a crashed holder's leftover.
+  // We hold the lock, so a socket file here is a crashed or stale holder's leftover.
   unlink(state.socketPath.c_str());
   state.listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (state.listenFd < 0) return unavailable("single-instance check unavailable: socket: " + std::string(std::strerror(errno)));
   sockaddr_un address = SocketAddress(state.socketPath);
   if (bind(state.listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      chmod(state.socketPath.c_str(), 0600) != 0 || listen(state.listenFd, 8) != 0) {
+      chmod(state.socketPath.c_str(), 0600) != 0 || lstat(state.socketPath.c_str(), &state.socketFile) != 0 ||
+      listen(state.listenFd, 8) != 0) {
     std::string reason = std::strerror(errno);
     unlink(state.socketPath.c_str());
     return unavailable("single-instance check unavailable: cannot listen on " + state.socketPath + ": " + reason);
@@ -284,6 +462,10 @@ InstanceRole ClaimInstance(const std::string& deviceRoot, std::function<void()> 
   state.listener = std::thread(Listen, state.listenFd, state.wakeRead, std::move(onRaise));
   state.claimed = true;
   state.role = InstanceRole::First;
+  if (tookOver) {
+    Note("the copy already running" + (stalePid.empty() ? std::string() : " (pid " + stalePid + ")") +
+         " does not answer; this copy takes over its single-instance claim");
+  }
   return InstanceRole::First;
 }
 
@@ -295,22 +477,7 @@ bool AskFirstInstanceToRaise() {
     if (state.role != InstanceRole::Second || state.owner != getpid()) return false;
     path = state.socketPath;
   }
-  sockaddr_un address = SocketAddress(path);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartUpGraceMs);
-  int fd = -1;
-  for (;;) {
-    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
-    int code = errno;
-    close(fd);
-    bool notYet = code == ENOENT || code == ECONNREFUSED || code == EAGAIN || code == EINTR;
-    if (!notYet || std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  bool answered = PeerIsUs(fd) && SendAll(fd, kRequest) && ReadLine(fd, kAnswerWaitMs, -1) == kAnswer;
-  close(fd);
-  return answered;
+  return Exchange(path, kRequest);
 }
 
 std::string InstanceLockError() {

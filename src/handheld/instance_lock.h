@@ -1,13 +1,20 @@
 // One copy of the program per user and per device root.
 //
 // Contract:
-// - The claim lives in a private folder of the user's runtime folder: $XDG_RUNTIME_DIR/quorvane,
-//   or /tmp/quorvane-<uid> when that variable is unset or unusable. The folder must be ours, a real
-//   folder and closed to others (0700); files in it are 0600. Names come from a 64-bit hash of the
-//   canonical device root ("<hash>.lock", "<hash>.sock").
-// - The holder keeps an flock on the lock file and listens on the socket. The lock, not the socket
-//   file, decides who is first: the kernel drops it when a copy dies, so a socket left behind by a
+// - The claim lives in a private folder: $XDG_RUNTIME_DIR/quorvane when that variable names a folder
+//   of ours closed to others, else ${TMPDIR:-/tmp}/quorvane-<uid>. The folder must be a real folder
+//   (not a link), ours, and closed to others (0700); one that is not is never used or changed: it is
+//   refused with one line on stderr naming it and the fix, and the next candidate is used, or, with
+//   none left, the program runs without the rule and that line says so (role Unavailable). Files in
+//   the folder are 0600. Names come from a 64-bit hash of the canonical device root ("<hash>.lock",
+//   "<hash>.sock").
+// - The holder keeps an flock on the lock file (which holds its pid) and listens on the socket. The
+//   lock decides who is first: the kernel drops it when a copy dies, so a socket left behind by a
 //   crashed run is simply replaced by the next first copy.
+// - A holder that does not answer on its socket within about a second (stopped, hung, or its socket
+//   deleted or replaced) is stale: the next copy takes the claim over, with one line on stderr. The
+//   lock file is replaced by a new one (the stale holder keeps its lock on the old one, which no
+//   longer counts), and a stale holder that wakes up later never removes the new holder's socket.
 // - The first copy's listener thread calls onRaise each time a later copy asks, after checking
 //   through the socket's peer credentials that the asker is the same user; requests of other users
 //   are dropped unanswered. onRaise runs on that listener thread, never on the caller's: it must
@@ -26,8 +33,8 @@ enum class InstanceRole {
 };
 
 InstanceRole ClaimInstance(const std::string& deviceRoot, std::function<void()> onRaise);
-// After a Second claim: asks the holder to come to the front and waits for its answer (a copy
-// that is still starting up gets about two seconds to begin listening). True when it answered.
+// After a Second claim: asks the holder to come to the front and waits for its answer (about a
+// second, as for the check at claim time). True when it answered.
 bool AskFirstInstanceToRaise();
 // Stops the listener, removes the socket and gives up the claim. Safe to call more than once, at
 // exit, and in a forked child (which only drops its inherited copies and removes nothing).

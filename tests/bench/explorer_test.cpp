@@ -179,6 +179,36 @@ TEST_F(ExplorerTest, TreeModeKeysReshapeTheTreeWithinTheirLimits) {
   EXPECT_EQ(ExplorerState.explorerShift, 0);
 }
 
+// Up grows the trunk until it reaches the top row of the screen (280 pixels straight up from the base)
+// and no further, so that a tick stays cheap however long up is held: at the bound, with the smallest
+// minimum branch length, a tick walks 2^18 - 1 branches, where 3,000 presses once asked for 2^33.
+TEST_F(ExplorerTest, TheTrunkStopsGrowingAtTheTopOfTheScreen) {
+  EnterMode(ModeTree);
+  TreeParams.minBranchLength = 1;
+  Press(Key::Up, 43);
+  EXPECT_EQ(TreeParams.explorerTrunkLength, 275);
+  Press(Key::Up);
+  EXPECT_EQ(TreeParams.explorerTrunkLength, 280);
+  Press(Key::Up, 3000);
+  EXPECT_EQ(TreeParams.explorerTrunkLength, 280);
+  size_t branches = 0;
+  auto count = [&branches](const TreeBranch&) { ++branches; };
+  WalkTree(TreeParams.explorerTrunkLength, 90, 120, 280, count);
+  EXPECT_EQ(branches, (size_t{1} << 18) - 1);
+
+  // The bound only stops the growth: the tree at it is drawn exactly, and down and up go on as before.
+  handheld::RunFor(5);
+  EXPECT_EQ(handheld::ScreenForTests(), ExpectedTreeFrame(1, 1));
+  Press(Key::Down);
+  EXPECT_EQ(TreeParams.explorerTrunkLength, 275);
+  Press(Key::Up);
+  EXPECT_EQ(TreeParams.explorerTrunkLength, 280);
+  TreeParams.explorerTrunkLength = 278;  // off the usual steps of 5: up would pass the bound, so it waits
+  Press(Key::Up);
+  EXPECT_EQ(TreeParams.explorerTrunkLength, 278);
+  Press(Key::C);
+}
+
 TEST_F(ExplorerTest, ACodeSharedByTwoKeysActsAsTheEarlierInTheRoutingOrder) {
   EnterMode(ModeTree);
   const GXKeyList saved = KeyMap;

@@ -14,7 +14,6 @@ bad_usage bench sprites
 bad_usage bench --device nothing
 bad_usage bench --scale 3
 bad_usage script
-bad_usage script "$WORK/no-such-script.txt"
 bad_usage bench --baseline "$WORK/no-such.json"
 printf 'idle\nmenu 40006\nfly away\n' >"$WORK/bad.txt"
 bad_usage script --device-root "$ROOT" "$WORK/bad.txt"

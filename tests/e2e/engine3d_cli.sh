@@ -15,7 +15,8 @@ awk -v v="$vertices" '
 
 expect_status 1 "$QUORVANE" mesh-info --device-root "$ROOT" "$WORK/missing.3ds"
 grep -q "cannot read" "$WORK/err" || fail "no reason for the unreadable file"
-expect_status 1 "$QUORVANE" mesh-info --device-root "$ROOT" "$WORK"
+expect_status 2 "$QUORVANE" mesh-info --device-root "$ROOT" "$WORK"
+grep -q "is a folder, not a file" "$WORK/err" || fail "a folder as the mesh: $(cat "$WORK/err")"
 head -c 4096 /dev/urandom >"$WORK/noise.3ds"
 expect_status 0 "$QUORVANE" mesh-info --device-root "$ROOT" "$WORK/noise.3ds"
 printf 'MM\377\377\377\377=' >"$WORK/short.3ds"

@@ -1,7 +1,11 @@
 // The device file system: how handheld paths map into the root folder, what can never be reached
 // through them, open-always creation, reads and handles, and where the root is looked for.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,10 +58,12 @@ class DeviceFiles : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(handheld::SetDeviceRoot(root.string(), &error)) << error;
     handheld::ClearMissingFilesOpened();
+    handheld::ClearDeviceFileProblems();
   }
   void TearDown() override {
     handheld::CloseAllDeviceFiles();
     handheld::ClearMissingFilesOpened();
+    handheld::ClearDeviceFileProblems();
   }
   scratch::Folder folder{"files"};
   const fs::path& base = folder.path();
@@ -123,6 +129,16 @@ TEST_F(DeviceFiles, PathsMapUnderTheRootAndNeverLeaveIt) {
   EXPECT_TRUE(handheld::MissingFilesOpened().empty());
 }
 
+TEST_F(DeviceFiles, CreationCanBeTurnedOffForReaders) {
+  handheld::SetCreateMissingFiles(false);
+  EXPECT_EQ(Open(u"\\Program Files\\Quorvane\\cowskin.tga", OPEN_ALWAYS), INVALID_HANDLE_VALUE);
+  handheld::SetCreateMissingFiles(true);
+  EXPECT_FALSE(fs::exists(root / "Program Files" / "Quorvane" / "cowskin.tga"));
+  EXPECT_TRUE(handheld::MissingFilesOpened().empty());
+  ASSERT_EQ(handheld::DeviceFileProblems().size(), 1u);
+  EXPECT_EQ(handheld::DeviceFileProblems()[0].why, "is missing");
+}
+
 TEST_F(DeviceFiles, OpenAlwaysCreatesOnlyInsideAnExistingFolder) {
   fs::create_symlink("../outside/made-through-link.txt", root / "dangling");
   fs::create_directory_symlink("../outside", root / "dirlink-out");
@@ -159,6 +175,111 @@ TEST_F(DeviceFiles, OpenAlwaysCreatesOnlyInsideAnExistingFolder) {
   EXPECT_EQ(handheld::MissingFilesOpened(), std::vector<std::string>{"\\Program Files\\quorvane\\cowskin.tga"});
   handheld::ClearMissingFilesOpened();
   EXPECT_TRUE(handheld::MissingFilesOpened().empty());
+}
+
+// Every open that goes wrong is recorded with its reason, so that a run can warn about its data each
+// time, not only the first time (when open-always created the file empty).
+TEST_F(DeviceFiles, EveryProblemIsRecordedWithItsReason) {
+  const fs::path install = root / "Program Files" / "Quorvane";
+  fs::create_directories(install / "folder.3ds");
+  WriteText(install / "empty.3ds", "");
+  WriteText(install / "locked.3ds", "x");
+  fs::permissions(install / "locked.3ds", fs::perms::none);
+  fs::create_symlink("../../../outside/secret.txt", install / "out.3ds");
+  ASSERT_EQ(mkfifo((install / "pipe.3ds").c_str(), 0600), 0);
+  WriteText(root / "Program Files" / "file", "x");
+
+  struct Case {
+    std::u16string path;
+    DWORD disposition;
+    const char* why;  // nullptr: opens without a problem
+  };
+  std::vector<Case> cases = {
+      {u"\\Program Files\\Quorvane\\bull.3ds", OPEN_ALWAYS, nullptr},
+      {u"\\Program Files\\Quorvane\\new.tga", OPEN_ALWAYS, "was missing (created empty)"},
+      {u"\\Program Files\\Quorvane\\empty.3ds", OPEN_ALWAYS, "is empty"},
+      {u"\\Program Files\\Quorvane\\gone.3ds", OPEN_EXISTING, "is missing"},
+      {u"\\No Folder\\Quorvane\\bull.3ds", OPEN_ALWAYS, "is missing (its folder \\No Folder does not exist)"},
+      {u"\\Program Files\\file\\bull.3ds", OPEN_ALWAYS, "is missing (\\Program Files\\file is not a folder)"},
+      {u"\\Program Files\\Quorvane\\folder.3ds", OPEN_ALWAYS, "is a folder"},
+      {u"\\Program Files\\Quorvane\\out.3ds", OPEN_ALWAYS, "leads outside the device root"},
+      {u"\\Program Files\\Quorvane\\pipe.3ds", OPEN_ALWAYS, "is not a regular file"},
+      {u"\\..\\outside\\secret.txt", OPEN_ALWAYS, "is not a valid device path"},
+  };
+  if (geteuid() != 0) {
+    cases.push_back({u"\\Program Files\\Quorvane\\locked.3ds", OPEN_ALWAYS, "cannot be opened: Permission denied"});
+  }
+  std::vector<handheld::DeviceFileProblem> expected;
+  for (const Case& c : cases) {
+    const std::string path(c.path.begin(), c.path.end());
+    HANDLE file = Open(c.path, c.disposition);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (c.why != nullptr) expected.push_back({path, c.why});
+    // A second open of the same file adds nothing: one entry per file, its first reason.
+    file = Open(c.path, c.disposition);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  const std::vector<handheld::DeviceFileProblem> problems = handheld::DeviceFileProblems();
+  ASSERT_EQ(problems.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(problems[i].path, expected[i].path);
+    EXPECT_EQ(problems[i].why, expected[i].why) << expected[i].path;
+  }
+  handheld::ClearDeviceFileProblems();
+  EXPECT_TRUE(handheld::DeviceFileProblems().empty());
+
+  // The file created empty is recorded again on the next run, as empty.
+  HANDLE again = Open(u"\\Program Files\\Quorvane\\new.tga", OPEN_ALWAYS);
+  CloseHandle(again);
+  ASSERT_EQ(handheld::DeviceFileProblems().size(), 1u);
+  EXPECT_EQ(handheld::DeviceFileProblems()[0].why, "is empty");
+}
+
+TEST_F(DeviceFiles, RunningOutOfDescriptorsIsRecorded) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit limit{0, 0};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 64;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    while (open("/dev/null", O_RDONLY) >= 0) {}  // every descriptor taken, as by a leaking program
+    HANDLE file = Open(u"\\Program Files\\Quorvane\\bull.3ds", OPEN_ALWAYS);
+    std::vector<handheld::DeviceFileProblem> problems = handheld::DeviceFileProblems();
+    _exit(file == INVALID_HANDLE_VALUE && problems.size() == 1 &&
+                  problems[0].why == "cannot be opened: Too many open files"
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A link inside the root to a FIFO outside it is refused before the FIFO is opened: nothing outside
+// the root sees an open, so no writer waiting on the FIFO is let through.
+TEST_F(DeviceFiles, ALinkOutOfTheRootIsRefusedBeforeItsTargetIsOpened) {
+  ASSERT_EQ(mkfifo((base / "outside" / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("../outside/fifo", root / "to-fifo");
+  fs::create_symlink("../outside/secret.txt", root / "to-file");
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (base / "outside").c_str(), IN_OPEN), 0);
+  EXPECT_EQ(Open(u"\\to-fifo", OPEN_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open(u"\\to-file", OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  char events[4096];
+  EXPECT_EQ(read(watch, events, sizeof events), -1) << "something outside the root was opened";
+  // The watch does see an open, as a check of the check.
+  HANDLE file = CreateFile(Widen("\\Program Files\\Quorvane\\bull.3ds").c_str(), GENERIC_READ, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  CloseHandle(file);
+  int secret = open((base / "outside" / "secret.txt").c_str(), O_RDONLY);
+  close(secret);
+  EXPECT_GT(read(watch, events, sizeof events), 0);
+  close(watch);
+  const std::vector<handheld::DeviceFileProblem> problems = handheld::DeviceFileProblems();
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].why, "leads outside the device root");
 }
 
 TEST_F(DeviceFiles, ReadsAndHandlesBehave) {

@@ -14,8 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "handheld/instance_lock.h"
 #include "scratch.h"
@@ -107,6 +110,9 @@ class SingleInstance : public ::testing::Test {
     fs::create_directories(root);
     fs::create_directory(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directory(temp);
+    // A child that died early shows as a failed write to its pipe, not as this process killed.
+    signal(SIGPIPE, SIG_IGN);
   }
   void TearDown() override { handheld::ReleaseInstance(); }
   // The socket files in our claim folder.
@@ -124,6 +130,16 @@ class SingleInstance : public ::testing::Test {
     }
     return {};
   }
+  // A later copy finds the claim held by this process: it is second, its raise request is answered,
+  // and it ends.
+  void ExpectALaterCopyToBeAnswered() {
+    OtherCopy later;
+    later.Start(root.string());
+    ASSERT_EQ(ReadByte(later.reports), 'S');
+    WriteByte(later.commands, 'a');
+    EXPECT_EQ(ReadByte(later.reports), '1');
+    EXPECT_EQ(later.Quit(), 0);
+  }
   static bool WaitFor(const std::atomic<int>& counter, int value) {
     for (int i = 0; i < 500 && counter.load() < value; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return counter.load() >= value;
@@ -133,7 +149,9 @@ class SingleInstance : public ::testing::Test {
   const fs::path& base = folder.path();
   fs::path runtime = base / "runtime";
   fs::path root = base / "device";
+  fs::path temp = base / "tmp";  // the fallback folder's parent, never the real /tmp
   scratch::Environment runtimeVariable{"XDG_RUNTIME_DIR", runtime.c_str()};
+  scratch::Environment tempVariable{"TMPDIR", temp.c_str()};
 };
 
 TEST_F(SingleInstance, SecondCopyAsksTheFirstToRaise) {
@@ -176,13 +194,8 @@ TEST_F(SingleInstance, CrashedHolderIsTakenOver) {
 
   std::atomic<int> raised{0};
   ASSERT_EQ(handheld::ClaimInstance(root.string(), [&raised] { ++raised; }), InstanceRole::First);
-  OtherCopy later;
-  later.Start(root.string());
-  ASSERT_EQ(ReadByte(later.reports), 'S');
-  WriteByte(later.commands, 'a');
-  EXPECT_EQ(ReadByte(later.reports), '1');
+  ExpectALaterCopyToBeAnswered();
   EXPECT_TRUE(WaitFor(raised, 1));
-  EXPECT_EQ(later.Quit(), 0);
 
   // The child released nothing of ours: we still hold the claim.
   EXPECT_EQ(SocketCount(), 1);
@@ -225,22 +238,114 @@ TEST_F(SingleInstance, OtherUsersAreIgnored) {
   EXPECT_EQ(raised.load(), 0);
 }
 
-TEST_F(SingleInstance, UnusableClaimFolderIsReported) {
-  // Something that is not our private folder sits where the claim folder goes.
-  fs::create_directories(base / "elsewhere");
-  fs::create_directory_symlink(base / "elsewhere", runtime / "quorvane");
-  EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::Unavailable);
-  EXPECT_NE(handheld::InstanceLockError().find("not a folder"), std::string::npos) << handheld::InstanceLockError();
-  EXPECT_TRUE(fs::is_empty(base / "elsewhere"));
-  EXPECT_FALSE(handheld::AskFirstInstanceToRaise());
+// A holder that cannot answer (stopped, or its socket deleted or replaced by a plain file) is stale:
+// the next copy takes the claim over with a note, and the stale one, should it wake, leaves the new
+// holder's claim alone.
+TEST_F(SingleInstance, AHolderThatDoesNotAnswerIsTakenOver) {
+  enum How { Stopped, SocketDeleted, SocketReplaced };
+  for (How how : {Stopped, SocketDeleted, SocketReplaced}) {
+    SCOPED_TRACE(how);
+    OtherCopy stale;
+    stale.Start(root.string());
+    ASSERT_EQ(ReadByte(stale.reports), 'F');
+    if (how == Stopped) {
+      kill(stale.pid, SIGSTOP);
+      int status = 0;
+      ASSERT_EQ(waitpid(stale.pid, &status, WUNTRACED), stale.pid);  // stopped for sure
+      ASSERT_TRUE(WIFSTOPPED(status));
+    }
+    if (how != Stopped) fs::remove(SocketPath());
+    if (how == SocketReplaced) std::ofstream(runtime / "quorvane" / "replaced.sock") << "not a socket";
 
-  // A folder open to others is closed before use.
-  fs::remove(runtime / "quorvane");
-  fs::create_directory(runtime / "quorvane");
-  fs::permissions(runtime / "quorvane", fs::perms::all);
+    std::atomic<int> raised{0};
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(handheld::ClaimInstance(root.string(), [&raised] { ++raised; }), InstanceRole::First);
+    const std::string note = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(note, "quorvane: the copy already running (pid " + std::to_string(stale.pid) +
+                        ") does not answer; this copy takes over its single-instance claim\n");
+
+    // Later copies find the new holder.
+    ExpectALaterCopyToBeAnswered();
+    EXPECT_TRUE(WaitFor(raised, 1));
+
+    // The stale copy wakes and ends: the claim stays ours.
+    if (how == Stopped) kill(stale.pid, SIGCONT);
+    EXPECT_EQ(stale.Quit(), 0);
+    ExpectALaterCopyToBeAnswered();
+    EXPECT_TRUE(WaitFor(raised, 2));
+    handheld::ReleaseInstance();
+    fs::remove_all(runtime / "quorvane");
+  }
+}
+
+// A claim folder that is not ours is never used or changed: it is named with its fix, and the next
+// folder is used, or the program runs without the rule and says so.
+TEST_F(SingleInstance, AClaimFolderThatIsNotOursIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* why;
+  };
+  std::vector<Case> cases = {
+      {"link", [&](const fs::path& p) { fs::create_directory_symlink(base / "elsewhere", p); },
+       "is a symbolic link; remove it (rm -r "},
+      {"file", [](const fs::path& p) { std::ofstream(p) << "x"; }, "is not a folder; remove it (rm -r "},
+      {"open", [](const fs::path& p) {
+         fs::create_directory(p);
+         fs::permissions(p, fs::perms::all);
+       },
+       "is open to other users (mode 777); close it (chmod 700 "},
+  };
+  if (geteuid() == 0) {
+    cases.push_back({"owner", [](const fs::path& p) {
+                       fs::create_directory(p);
+                       fs::permissions(p, fs::perms::owner_all);
+                       ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+                     },
+                     "belongs to user 65534; its owner or root must remove it (rm -r "});
+  }
+  fs::create_directories(base / "elsewhere");
+  const fs::path fallback = temp / ("quorvane-" + std::to_string(geteuid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The runtime folder's claim folder is bad: the one under TMPDIR is used instead.
+    const fs::path bad = runtime / "quorvane";
+    c.make(bad);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::First);
+    std::string note = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(note, "quorvane: the lock folder " + bad.string() + " " + c.why + bad.string() + "); using " +
+                        fallback.string() + " instead\n");
+    EXPECT_EQ(SocketCount(), 0);
+    EXPECT_TRUE(fs::exists(fallback));
+    handheld::ReleaseInstance();
+
+    // With no runtime folder, the bad folder is the only one: no rule, and that is said.
+    fs::remove_all(fallback);
+    c.make(fallback);
+    {
+      scratch::Environment noRuntime{"XDG_RUNTIME_DIR", nullptr};
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::Unavailable);
+      note = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(note, "quorvane: the lock folder " + fallback.string() + " " + c.why + fallback.string() +
+                        "); running without the single-instance rule\n");
+    EXPECT_NE(handheld::InstanceLockError().find(fallback.string()), std::string::npos);
+    EXPECT_FALSE(handheld::AskFirstInstanceToRaise());
+    // Nothing was put into or changed in what is not ours.
+    EXPECT_TRUE(fs::is_empty(base / "elsewhere"));
+    if (std::string(c.name) == "open") {
+      EXPECT_EQ(fs::status(bad).permissions() & fs::perms::all, fs::perms::all);
+    }
+    handheld::ReleaseInstance();
+    for (const fs::path& p : {bad, fallback}) {
+      if (fs::is_directory(fs::symlink_status(p))) fs::permissions(p, fs::perms::owner_all);
+      fs::remove_all(p);
+    }
+  }
   EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::First);
   EXPECT_EQ(handheld::InstanceLockError(), "");
-  EXPECT_EQ(fs::status(runtime / "quorvane").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 }  // namespace

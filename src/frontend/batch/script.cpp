@@ -5,11 +5,11 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "frontend/atomic_file.h"
+#include "frontend/echo.h"
+#include "frontend/input_file.h"
 #include "frontend/batch/interrupt.h"
 #include "frontend/batch/runner.h"
 #include "frontend/batch/session.h"
@@ -20,6 +20,11 @@ namespace {
 
 constexpr uint32_t kCloseLimitMs = 10000;
 constexpr uint32_t kLongestWaitMs = 24u * 60 * 60 * 1000;
+// No action needs more than a file name; a longer line is not a script's.
+constexpr size_t kLongestLine = 4096;
+
+// A word of the script as an error line shows it: quoted, escaped and cut short.
+std::string Quote(const std::string& word) { return "'" + frontend::EchoText(word) + "'"; }
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
@@ -47,7 +52,7 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction* action, std::s
   if (verb == "menu") {
     if (!arity(1, "menu ID")) return false;
     action->kind = ScriptAction::Menu;
-    if (!Number(w[1], 1, 0xFFFF, &action->number)) return *why = "'" + w[1] + "' is not a menu ID (1 to 65535)", false;
+    if (!Number(w[1], 1, 0xFFFF, &action->number)) return *why = Quote(w[1]) + " is not a menu ID (1 to 65535)", false;
     return true;
   }
   if (verb == "key") {
@@ -59,14 +64,14 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction* action, std::s
     action->kind = ScriptAction::Key;
     for (const auto& [name, key] : keys)
       if (w[1] == name) return action->key = key, true;
-    return *why = "unknown key '" + w[1] + "' (keys: up down left right a b c start)", false;
+    return *why = "unknown key " + Quote(w[1]) + " (keys: up down left right a b c start)", false;
   }
   if (verb == "ctrl") {
     if (!arity(1, "ctrl LETTER")) return false;
     action->kind = ScriptAction::Ctrl;
     char c = w[1].size() == 1 ? w[1][0] : 0;
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c < 'a' || c > 'z') return *why = "'" + w[1] + "' is not a letter", false;
+    if (c < 'a' || c > 'z') return *why = Quote(w[1]) + " is not a letter", false;
     action->letter = c;
     return true;
   }
@@ -75,7 +80,7 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction* action, std::s
     action->kind = ScriptAction::Tap;
     uint32_t x = 0, y = 0;
     if (!Number(w[1], 0, handheld::kScreenWidth - 1, &x) || !Number(w[2], 0, handheld::kScreenHeight - 1, &y))
-      return *why = "'" + w[1] + " " + w[2] + "' is not a screen pixel (0-239 0-319)", false;
+      return *why = Quote(w[1] + " " + w[2]) + " is not a screen pixel (0-239 0-319)", false;
     action->x = static_cast<int>(x);
     action->y = static_cast<int>(y);
     return true;
@@ -86,14 +91,14 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction* action, std::s
     if (w[1] == "ok") action->answer = handheld::BoxAnswer::Ok;
     else if (w[1] == "yes") action->answer = handheld::BoxAnswer::Yes;
     else if (w[1] == "no") action->answer = handheld::BoxAnswer::No;
-    else return *why = "'" + w[1] + "' is not ok, yes or no", false;
+    else return *why = Quote(w[1]) + " is not ok, yes or no", false;
     return true;
   }
   if (verb == "wait") {
     if (!arity(1, "wait MS")) return false;
     action->kind = ScriptAction::Wait;
     if (!Number(w[1], 0, kLongestWaitMs, &action->number))
-      return *why = "'" + w[1] + "' is not a number of milliseconds (0 to " + std::to_string(kLongestWaitMs) + ")", false;
+      return *why = Quote(w[1]) + " is not a number of milliseconds (0 to " + std::to_string(kLongestWaitMs) + ")", false;
     return true;
   }
   if (verb == "idle") {
@@ -106,7 +111,7 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction* action, std::s
     action->file = w[1];
     return true;
   }
-  *why = "unknown action '" + verb + "' (actions: menu key ctrl tap answer wait idle shot dump)";
+  *why = "unknown action " + Quote(verb) + " (actions: menu key ctrl tap answer wait idle shot dump)";
   return false;
 }
 
@@ -129,6 +134,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>* actions, st
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
+    if (line.size() > kLongestLine) {
+      *error = "line " + std::to_string(number) + ": longer than " + std::to_string(kLongestLine) + " bytes";
+      return false;
+    }
     if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     std::vector<std::string> words = Words(line);
     if (words.empty()) continue;
@@ -145,24 +154,15 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>* actions, st
 }
 
 int RunScript(const Options& options, const std::string& deviceRoot, const std::function<int()>& program) {
-  std::string text;
-  std::string name = options.file == "-" ? "standard input" : options.file;
-  if (options.file == "-") {
-    std::ostringstream buffer;
-    buffer << std::cin.rdbuf();
-    text = buffer.str();
-  } else {
-    std::ifstream in(options.file, std::ios::binary);
-    std::ostringstream buffer;
-    if (in) buffer << in.rdbuf();
-    if (!in) {
-      std::fprintf(stderr, "quorvane: cannot read the script %s\n", options.file.c_str());
-      return 2;
-    }
-    text = buffer.str();
+  std::string text, error;
+  std::string name = options.file == "-" ? "standard input" : frontend::EchoText(options.file, frontend::kEchoPathChars);
+  const frontend::InputStatus read =
+      frontend::ReadInputFile(options.file, frontend::kInputFileLimit, frontend::Overflow::Refuse, &text, &error);
+  if (read != frontend::InputStatus::Ok) {
+    std::fprintf(stderr, "quorvane: script: %s\n", error.c_str());
+    return frontend::ExitStatusFor(read);
   }
   std::vector<ScriptAction> actions;
-  std::string error;
   if (!ParseScript(text, &actions, &error)) {
     std::fprintf(stderr, "quorvane: %s: %s\n", name.c_str(), error.c_str());
     return 2;

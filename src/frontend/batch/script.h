@@ -2,6 +2,8 @@
 //   menu ID | key up|down|left|right|a|b|c|start | ctrl LETTER | tap X Y | answer ok|yes|no
 //   wait MS | idle | shot FILE.png | dump FILE.rgb565
 // The whole script is checked before anything runs; the first bad line stops it with its number.
+// A script is at most 4 MiB (frontend::kInputFileLimit) and its lines at most 4096 bytes; words are
+// echoed in errors escaped and cut short (frontend::EchoText).
 // Runs start once the program is idle after start-up; a script that leaves the program open closes
 // it as "Exit" does.
 #pragma once
@@ -29,7 +31,9 @@ struct ScriptAction {
 // False with "line N: why" in *error at the first bad line.
 bool ParseScript(const std::string& text, std::vector<ScriptAction>* actions, std::string* error);
 
-// Reads FILE (or standard input for "-"), parses and runs it. Returns the exit status.
+// Reads FILE (or standard input for "-"), parses and runs it. Returns the exit status: 1 when the
+// script cannot be read, 2 when it is no file (a folder, a closed standard input), too large, or has
+// a bad line.
 int RunScript(const Options& options, const std::string& deviceRoot, const std::function<int()>& program);
 
 }  // namespace batch

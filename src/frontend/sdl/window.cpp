@@ -542,8 +542,7 @@ void Window::SaveScreenshot() {
     if (screen.size() != size_t(kScreenPixels)) {
       error = "the handheld has stopped";
     } else {
-      path = ReserveCaptureFile(dir, &error);
-      if (!path.empty() && !WritePng(path, screen, &error)) path.clear();
+      path = WriteNumberedPng(dir, screen, &error);
     }
     if (path.empty())
       std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());

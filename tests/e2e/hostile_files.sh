@@ -1,0 +1,63 @@
+# Hostile inputs and outputs through the real program: the exit status says what happened (1 a file
+# could not be read or written, 2 bad usage), in one line; outputs keep links, streams and devices as
+# they are; a reader creates nothing in the device root.
+source "$(dirname "$0")/batch_common.bash" "$@"
+
+one_line() {
+  [ "$(wc -l <"$WORK/err")" = 1 ] || fail "not one line on stderr for $1: $(cat "$WORK/err")"
+  grep -q "$2" "$WORK/err" || fail "$1: no '$2' in: $(cat "$WORK/err")"
+}
+
+# Scripts that are no script: a folder, no standard input, endless input, an endless line.
+expect_status 2 "$QUORVANE" script --device-root "$ROOT" "$WORK"
+one_line "a folder" "is a folder, not a file"
+expect_status 2 "$QUORVANE" script --device-root "$ROOT" - <&-
+one_line "closed stdin" "standard input is closed"
+expect_status 2 "$QUORVANE" script --device-root "$ROOT" /dev/zero
+one_line "/dev/zero" "is larger than 4 MiB"
+{ echo idle; head -c 10000 /dev/zero | tr '\0' 9; echo; } >"$WORK/long.txt"
+expect_status 2 "$QUORVANE" script --device-root "$ROOT" "$WORK/long.txt"
+one_line "a long line" "line 2: longer than 4096 bytes"
+# A missing script is a file that cannot be read: 1, as for every input.
+expect_status 1 "$QUORVANE" script --device-root "$ROOT" "$WORK/no-such-script.txt"
+one_line "a missing script" "No such file or directory"
+# What the user typed comes back escaped and short.
+printf 'menu %s\n' "$(head -c 4000 /dev/zero | tr '\0' 7)" >"$WORK/words.txt"
+expect_status 2 "$QUORVANE" script --device-root "$ROOT" "$WORK/words.txt"
+one_line "a huge number" "'7777777777777777777777777777777777777777\.\.\.' is not a menu ID"
+[ "$(wc -c <"$WORK/err")" -lt 300 ] || fail "the error line is $(wc -c <"$WORK/err") bytes"
+printf 'key \033[2J\n' >"$WORK/escape.txt"
+expect_status 2 "$QUORVANE" script --device-root "$ROOT" "$WORK/escape.txt"
+one_line "an escape sequence" "unknown key '\\\\x1b\[2J'"
+! grep -q $'\033' "$WORK/err" || fail "a raw escape character reached stderr"
+
+# mesh-info reads and never writes: no cowskin.tga appears in a root without one, and lost output fails.
+mkdir -p "$WORK/root/Program Files/Quorvane"
+BULL="$ROOT/Program Files/Quorvane/bull.3ds"
+expect_status 0 "$QUORVANE" mesh-info --device-root "$WORK/root" "$BULL"
+[ -z "$(ls -A "$WORK/root/Program Files/Quorvane")" ] || fail "mesh-info created $(ls "$WORK/root/Program Files/Quorvane")"
+"$QUORVANE" mesh-info --device-root "$ROOT" "$BULL" >/dev/full 2>"$WORK/err"
+[ $? = 1 ] || fail "mesh-info > /dev/full did not exit 1"
+one_line "mesh-info > /dev/full" "cannot write the output: No space left on device"
+
+# Outputs: a link to a file stays a link, a FIFO gets the bytes, /dev/null stays a device; a folder is
+# refused before the run.
+mkdir -p "$WORK/data"
+echo old >"$WORK/data/results.json"
+ln -s data/results.json "$WORK/link.json"
+mkfifo "$WORK/fifo.csv"
+cat "$WORK/fifo.csv" >"$WORK/from-fifo.csv" &
+reader=$!
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --progress never --clock virtual \
+  --json "$WORK/link.json" --csv "$WORK/fifo.csv" summary
+wait "$reader"
+[ -L "$WORK/link.json" ] || fail "the link was replaced"
+grep -q '"results"' "$WORK/data/results.json" || fail "the link's target was not written"
+[ -p "$WORK/fifo.csv" ] || fail "the FIFO was replaced"
+[ -s "$WORK/from-fifo.csv" ] || fail "nothing came through the FIFO"
+[ "$(ls "$WORK/data")" = results.json ] || fail "files left beside the target: $(ls "$WORK/data")"
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --progress never --clock virtual --json /dev/null summary
+[ -c /dev/null ] || fail "/dev/null is no longer a device"
+expect_status 1 "$QUORVANE" bench --device-root "$ROOT" --progress never --json "$WORK/data" summary
+one_line "--json FOLDER" "it is a folder"
+finish

@@ -1,0 +1,109 @@
+// The page in Chromium: the one sentence shown where the handheld's threads cannot run, and the
+// screen's whole-number scale on desktop and phone viewports.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { launch, openPage, screenshot, serve, webDir } from './harness.mjs';
+
+let browser;
+let isolated;
+let plain;
+
+before(async () => {
+  browser = await launch();
+  isolated = await serve();
+  plain = await serve({ isolation: false });
+});
+
+after(async () => {
+  await browser?.close();
+  await isolated?.stop();
+  await plain?.stop();
+});
+
+async function shownNotice(page) {
+  return page.$eval('#notice', (notice) => (notice.hidden ? null : notice.textContent));
+}
+
+test('opened from a file, the page says to serve it instead', async () => {
+  const page = await openPage(browser, pathToFileURL(path.join(webDir, 'index.html')).href);
+  const notice = await shownNotice(page);
+  assert.match(notice ?? '', /cannot run from a file: run make serve and open the address it prints\./);
+  assert.equal(await page.$eval('#screen-area', (area) => area.hidden), true);
+  assert.deepEqual(page.pageErrors, []);
+  await screenshot(page, 'page-from-file');
+  await page.close();
+});
+
+test('served without the isolation headers, the page names them', async () => {
+  const page = await openPage(browser, plain.url);
+  assert.equal(await page.evaluate(() => window.crossOriginIsolated), false);
+  const notice = await shownNotice(page);
+  assert.match(notice ?? '', /does not send the two headers/);
+  assert.match(notice, /Cross-Origin-Opener-Policy: same-origin/);
+  assert.match(notice, /Cross-Origin-Embedder-Policy: require-corp/);
+  assert.equal(await page.$eval('#screen-area', (area) => area.hidden), true);
+  assert.deepEqual(page.pageErrors, []);
+  await page.close();
+});
+
+test('served with the headers, the page is isolated and shows the screen', async () => {
+  const page = await openPage(browser, isolated.url);
+  assert.equal(await page.evaluate(() => window.crossOriginIsolated && typeof SharedArrayBuffer === 'function'), true);
+  assert.equal(await page.$eval('#screen-area', (area) => area.hidden), false);
+  assert.doesNotMatch((await shownNotice(page)) ?? '', /headers|from a file|secure address/);
+  assert.deepEqual(page.pageErrors, []);
+  await page.close();
+});
+
+// The scale is the largest whole number of device pixels per handheld pixel that fits the screen
+// area, never below 1.
+const viewports = [
+  { name: 'desktop', width: 1280, height: 800, deviceScaleFactor: 1 },
+  { name: 'large desktop', width: 1920, height: 1400, deviceScaleFactor: 1 },
+  { name: 'phone', width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  { name: 'phone in landscape', width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  { name: 'fractional density', width: 1000, height: 700, deviceScaleFactor: 1.5 },
+  { name: 'smaller than the screen', width: 200, height: 150, deviceScaleFactor: 1 },
+];
+
+for (const viewport of viewports) {
+  test(`the screen fits at a whole scale: ${viewport.name}`, async () => {
+    const page = await openPage(browser, isolated.url, viewport);
+    const shown = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const area = document.getElementById('screen-area');
+      const box = canvas.getBoundingClientRect();
+      return {
+        scale: Number(canvas.dataset.scale),
+        ratio: window.devicePixelRatio,
+        width: box.width,
+        height: box.height,
+        areaWidth: area.clientWidth,
+        areaHeight: area.clientHeight,
+      };
+    });
+    const { scale, ratio } = shown;
+    assert.ok(Number.isInteger(scale) && scale >= 1, `scale ${scale}`);
+    assert.ok(Math.abs(shown.width * ratio - 240 * scale) < 0.5, `width ${shown.width} at ${ratio}`);
+    assert.ok(Math.abs(shown.height * ratio - 320 * scale) < 0.5, `height ${shown.height} at ${ratio}`);
+    if (scale > 1) {
+      assert.ok(240 * scale <= shown.areaWidth * ratio && 320 * scale <= shown.areaHeight * ratio, 'fits');
+    }
+    const larger = 240 * (scale + 1) <= shown.areaWidth * ratio && 320 * (scale + 1) <= shown.areaHeight * ratio;
+    assert.equal(larger, false, `scale ${scale + 1} would fit ${shown.areaWidth} x ${shown.areaHeight}`);
+    await page.close();
+  });
+}
+
+test('the scale follows a resized window', async () => {
+  const page = await openPage(browser, isolated.url, { width: 1280, height: 800 });
+  const before = await page.$eval('#screen', (canvas) => canvas.dataset.scale);
+  await page.setViewport({ width: 1280, height: 1400 });
+  await page.waitForFunction((old) => document.getElementById('screen').dataset.scale !== old, {}, before);
+  const after = await page.$eval('#screen', (canvas) => canvas.dataset.scale);
+  assert.ok(Number(after) > Number(before), `${before} -> ${after}`);
+  await page.close();
+});
