@@ -4,7 +4,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 ARGS   ?=
 
-.PHONY: all deps configure build run test test-asan asan bench fuzz clean web serve test-web fresh-check
+.PHONY: all deps configure build run test test-asan asan bench fuzz font clean web serve test-web fresh-check
 
 all: build
 
@@ -34,6 +34,10 @@ bench: build
 fuzz:
 	@QUORVANE_FUZZ_DEPS=1 ./scripts/install-deps
 	@./fuzz/campaign $(ARGS)
+
+# Remakes the handheld's fonts (device/Windows/Fonts) from the installed DejaVu Sans.
+font: configure
+	@cmake --build $(BUILD) --target font
 
 # The web page (WebAssembly, Debian's emscripten): build/web is the whole site.
 web:

@@ -1,24 +1,25 @@
 # Shared by fuzz/ci and fuzz/campaign (sourced): building the fuzz preset, the seed corpus of a run,
-# the replay of every seed and regression file, and timed fuzzing of both targets side by side.
+# the replay of every seed and regression file, and timed fuzzing of all the targets side by side.
 # Layout: fuzz/corpus/<kind>/ committed seeds, fuzz/regressions/<kind>/ inputs that once failed,
-# <kind> being 3ds or tga; target fuzz_<kind>, dictionary fuzz/<kind>.dict.
+# <kind> being 3ds, tga or font; target fuzz_<kind>, dictionary fuzz/<kind>.dict.
 set -euo pipefail
 FUZZ_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SOURCE_DIR=$(dirname "$FUZZ_DIR")
 FUZZ_BUILD=${QUORVANE_FUZZ_BUILD:-$SOURCE_DIR/build/fuzz}
-KINDS=(3ds tga)
+KINDS=(3ds tga font)
 # Longest input a fuzzing run makes: the 3DS seeds that matter are small (the bull is 45 KB); a TGA
-# must hold its 131,090 bytes.
-declare -A MAX_LEN=([3ds]=65536 [tga]=131200)
+# must hold its 131,090 bytes; the device's fonts are about 18 KB.
+declare -A MAX_LEN=([3ds]=65536 [tga]=131200 [font]=32768)
 declare -A INSTALLED=([3ds]="$SOURCE_DIR/device/Program Files/Quorvane/bull.3ds"
-                      [tga]="$SOURCE_DIR/device/Program Files/Quorvane/cowskin.tga")
+                      [tga]="$SOURCE_DIR/device/Program Files/Quorvane/cowskin.tga"
+                      [font]="$SOURCE_DIR/device/Windows/Fonts/QuorvaneSans.qbf")
 REAL_MESHES=${QUORVANE_REAL_MESHES:-/usr/share/assimp/models}
 
 build_fuzzers() {
   cd "$SOURCE_DIR"
   QUORVANE_FUZZ_DEPS=1 ./scripts/install-deps
   [ -f "$FUZZ_BUILD/build.ninja" ] || cmake --preset fuzz -B "$FUZZ_BUILD" >/dev/null
-  cmake --build "$FUZZ_BUILD" --target fuzz_3ds fuzz_tga fuzz_seeds -- -j2 >/dev/null
+  cmake --build "$FUZZ_BUILD" --target fuzz_3ds fuzz_tga fuzz_font fuzz_seeds -- -j2 >/dev/null
 }
 
 # make_seeds DIR: DIR/<kind>/ gets every hand-made case (large ones included), the installed bull and
@@ -28,6 +29,7 @@ make_seeds() {
   "$FUZZ_BUILD/fuzz/fuzz_seeds" "$dir" >/dev/null
   cp "${INSTALLED[3ds]}" "$dir/3ds/installed-bull.3ds"
   cp "${INSTALLED[tga]}" "$dir/tga/installed-cowskin.tga"
+  cp "${INSTALLED[font]}" "$dir/font/installed-regular.qbf"
   local model
   while IFS= read -r -d '' model; do
     case "${model,,}" in
@@ -60,10 +62,10 @@ replay() {
   echo "fuzz: replayed ${#files[@]} files through fuzz_$kind, no fault"
 }
 
-# fuzz_both SECONDS WORK: both targets at once for SECONDS each; new inputs go to WORK/new-<kind>
+# fuzz_all SECONDS WORK: every target at once for SECONDS each; new inputs go to WORK/new-<kind>
 # (read with WORK/seeds-<kind>), logs to WORK/<kind>.log, crashes to WORK/crash-<kind>-*.
 # Prints executions per second, total executions, coverage and the corpus growth of each.
-fuzz_both() {
+fuzz_all() {
   local seconds=$1 work=$2
   local kind
   local -A pid

@@ -1,142 +1,133 @@
-// Font loading (fontconfig + SDL2_ttf) and line drawing for the window system.
+// The device's two fonts, loaded through its file mapping, and line drawing for the window system.
 #include "handheld/text.h"
 
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <mutex>
+
+#include "handheld/files.h"
+#include "handheld/font.h"
 
 namespace handheld {
 namespace {
 
-constexpr int kFallbackCharWidth = 6;
+// Regular, then bold.
+constexpr const WCHAR* kFontFiles[2] = {u"\\Windows\\Fonts\\QuorvaneSans.qbf",
+                                        u"\\Windows\\Fonts\\QuorvaneSans-Bold.qbf"};
+constexpr DWORD kMaxFontFileBytes = 1 << 20;
 
-struct Fonts {
-  TTF_Font* regular = nullptr;
-  TTF_Font* bold = nullptr;
+// Stands in when the device has no usable font: a space and a box for every other character, with
+// the real font's line metrics and 6 pixels a character, so that menus and boxes keep their layout
+// and a person still sees where the texts are.
+std::shared_ptr<const Font> BoxFont() {
+  static const std::shared_ptr<const Font> boxes = [] {
+    auto font = std::make_shared<Font>();
+    font->name = "boxes";
+    font->pixelSize = kFontPixels;
+    font->lineHeight = kFontPixels + 2;
+    font->ascent = 10;
+    constexpr int kWidth = 5, kHeight = 8;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const bool edge = x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1;
+        font->coverage.push_back(edge ? 255 : 0);
+      }
+    }
+    font->glyphs.push_back(Glyph{0x20, 0, 0, 0, 0, 0, 6});
+    font->glyphs.push_back(Glyph{0xFFFD, 0, kWidth, kHeight, 0, -kHeight, 6});
+    font->missing = 1;
+    return font;
+  }();
+  return boxes;
+}
+
+bool ReadFont(const WCHAR* path, Font* font, std::string* error) {
+  HANDLE file = CreateFile(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = "it is missing";
+    return false;
+  }
+  std::vector<uint8_t> bytes(kMaxFontFileBytes + 1);
+  DWORD got = 0;
+  const BOOL read = ReadFile(file, bytes.data(), kMaxFontFileBytes + 1, &got, nullptr);
+  CloseHandle(file);
+  if (!read) {
+    *error = "it cannot be read";
+    return false;
+  }
+  if (got > kMaxFontFileBytes) {
+    *error = "it is larger than 1 MB";
+    return false;
+  }
+  return ParseFont(bytes.data(), got, font, error);
+}
+
+// The fonts of one device root, read the first time text is measured or drawn after the root was set
+// (at start-up: the task bar's first drawing), and kept while the root stays the same.
+struct DeviceFonts {
+  bool loaded = false;
+  std::string root;
+  bool own = false;  // false: the box font stands in
+  std::shared_ptr<const Font> faces[2];
 };
 
-std::string FindFontFile(FcConfig* config, const char* pattern) {
-  std::string path;
-  FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-  if (query == nullptr) return path;
-  FcConfigSubstitute(config, query, FcMatchPattern);
-  FcDefaultSubstitute(query);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, query, &result);
-  if (match != nullptr) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
-      path = reinterpret_cast<const char*>(file);
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(query);
-  return path;
-}
+std::mutex fontsMutex;
+DeviceFonts fonts;
 
-TTF_Font* OpenFont(FcConfig* config, const char* first, const char* fallback) {
-  for (const char* pattern : {first, fallback}) {
-    const std::string file = FindFontFile(config, pattern);
-    if (file.empty()) continue;
-    TTF_Font* font = TTF_OpenFont(file.c_str(), kFontPixels);
-    if (font != nullptr) {
-      TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
-      TTF_SetFontKerning(font, 1);
-      return font;
-    }
-  }
-  return nullptr;
-}
-
-// Opened once, on first use, and kept for the life of the process.
-const Fonts& LoadedFonts() {
-  static Fonts fonts;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) return;
-    // A configuration of our own, dropped after the look-up, rather than fontconfig's process-wide one.
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) return;
-    fonts.regular = OpenFont(config, "DejaVu Sans", "sans-serif");
-    fonts.bold = OpenFont(config, "DejaVu Sans:bold", "sans-serif:bold");
-    if (fonts.bold == nullptr) fonts.bold = fonts.regular;
-    FcConfigDestroy(config);
-  });
-  return fonts;
-}
-
-TTF_Font* FontFor(FontWeight weight) {
-  const Fonts& fonts = LoadedFonts();
-  return weight == FontWeight::Bold ? fonts.bold : fonts.regular;
-}
-
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+void LoadFonts(const std::string& root) {
+  fonts.loaded = true;
+  fonts.root = root;
+  std::string problems[2];
+  for (int i = 0; i < 2; ++i) {
+    auto font = std::make_shared<Font>();
+    if (!root.empty() && ReadFont(kFontFiles[i], font.get(), &problems[i])) {
+      fonts.faces[i] = std::move(font);
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      fonts.faces[i] = nullptr;
     }
   }
-  return out;
+  fonts.own = fonts.faces[0] != nullptr || fonts.faces[1] != nullptr;
+  for (int i = 0; i < 2; ++i) {
+    if (fonts.faces[i] != nullptr) continue;
+    fonts.faces[i] = fonts.own ? fonts.faces[1 - i] : BoxFont();
+    // Without a root there is no device to speak of (unit tests of the window system); otherwise
+    // a broken or missing font is a broken install, worth one line.
+    if (!root.empty()) {
+      const std::u16string_view path = kFontFiles[i];
+      std::fprintf(stderr, "quorvane: warning: the device font %s cannot be used (%s); %s\n",
+                   std::string(path.begin(), path.end()).c_str(), problems[i].c_str(),
+                   fonts.own ? "the other weight stands in" : "texts show as boxes");
+    }
+  }
+}
+
+std::shared_ptr<const Font> FontFor(FontWeight weight) {
+  const std::string root = DeviceRoot();
+  std::lock_guard<std::mutex> lock(fontsMutex);
+  if (!fonts.loaded || fonts.root != root) LoadFonts(root);
+  return fonts.faces[weight == FontWeight::Bold ? 1 : 0];
 }
 
 }  // namespace
 
-bool FontAvailable() { return FontFor(FontWeight::Regular) != nullptr; }
-
-int TextWidth(std::u16string_view text, FontWeight weight) {
-  TTF_Font* font = FontFor(weight);
-  if (text.empty()) return 0;
-  if (font == nullptr) return static_cast<int>(text.size()) * kFallbackCharWidth;
-  int width = 0;
-  int height = 0;
-  if (TTF_SizeUTF8(font, ToUtf8(text).c_str(), &width, &height) != 0) return 0;
-  return width;
+bool FontAvailable() {
+  FontFor(FontWeight::Regular);
+  std::lock_guard<std::mutex> lock(fontsMutex);
+  return fonts.own;
 }
 
-int LineHeight(FontWeight weight) {
-  TTF_Font* font = FontFor(weight);
-  return font == nullptr ? kFontPixels + 2 : TTF_FontLineSkip(font);
+int TextWidth(std::u16string_view text, FontWeight weight) { return LineWidth(*FontFor(weight), text); }
+
+int LineHeight(FontWeight weight) { return FontFor(weight)->lineHeight; }
+
+void RasterizeTextLine(int x, int y, std::u16string_view text, FontWeight weight, const CoveragePaint& paint) {
+  RasterizeLine(*FontFor(weight), x, y, text, paint);
 }
 
 void DrawTextLine(const Clip& clip, int x, int y, std::u16string_view text, uint16_t color, FontWeight weight) {
-  TTF_Font* font = FontFor(weight);
-  if (font == nullptr || text.empty()) return;
-  const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, ToUtf8(text).c_str(), white);
-  if (rendered == nullptr) return;
-  // Blended text comes as 32-bit ARGB; only the coverage (alpha) is used.
-  if (SDL_MUSTLOCK(rendered)) SDL_LockSurface(rendered);
-  const auto* base = static_cast<const uint8_t*>(rendered->pixels);
-  for (int row = 0; row < rendered->h; ++row) {
-    const auto* line = reinterpret_cast<const uint32_t*>(base + static_cast<ptrdiff_t>(row) * rendered->pitch);
-    for (int col = 0; col < rendered->w; ++col) {
-      BlendPixel(clip, x + col, y + row, color, (line[col] >> 24) & 0xFF);
-    }
-  }
-  if (SDL_MUSTLOCK(rendered)) SDL_UnlockSurface(rendered);
-  SDL_FreeSurface(rendered);
+  RasterizeTextLine(x, y, text, weight,
+                    [&](int px, int py, unsigned coverage) { BlendPixel(clip, px, py, color, coverage); });
 }
 
 std::vector<std::u16string> WrapText(std::u16string_view text, int width, FontWeight weight) {

@@ -1,16 +1,21 @@
-// Text of the window system: a proportional sans font at 11 pixels (SDL2_ttf over FreeType; the file
-// is found through fontconfig, "DejaVu Sans" first, then any sans), anti-aliased and blended into
-// the frame buffer. Rendering is deterministic for a given font file.
+// Text of the window system: a proportional sans font at 11 pixels that the device carries in
+// \Windows\Fonts (QuorvaneSans.qbf and QuorvaneSans-Bold.qbf, bitmap fonts made from DejaVu Sans; see
+// font.h), read through the device's file mapping and blended into the frame buffer. No host font or
+// library takes part, so the same text gives the same pixels on every host.
 //
 // Contract: texts are UTF-16 at this boundary; coordinates are screen pixels; (x, y) is the top-left
-// of the line box, LineHeight() tall. Without a usable font nothing is drawn and every character
-// measures 6 pixels, so layout still works.
+// of the line box, LineHeight() tall. The fonts are read the first time text is measured or drawn
+// after the device root changed (at start-up, the task bar's first drawing). When one weight is
+// missing or malformed the other stands in; when both are, a stand-in font draws every character
+// as a box 6 pixels wide (a space as a gap), so layouts hold and the person sees where texts are,
+// and one warning line goes to stderr. Safe to call from any thread.
 #pragma once
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "handheld/canvas.h"
+#include "handheld/font.h"
 #include "platform/wince.h"
 
 namespace handheld {
@@ -18,11 +23,15 @@ namespace handheld {
 enum class FontWeight { Regular, Bold };
 constexpr int kFontPixels = 11;
 
+// True when the device's own font is in use (not the boxes).
 bool FontAvailable();
 int TextWidth(std::u16string_view text, FontWeight weight = FontWeight::Regular);
 int LineHeight(FontWeight weight = FontWeight::Regular);
 void DrawTextLine(const Clip& clip, int x, int y, std::u16string_view text, uint16_t color,
                   FontWeight weight = FontWeight::Regular);
+// Hands out the text's inked pixels as DrawTextLine would blend them, for drawing text elsewhere
+// than on the handheld's screen (the desktop's key-map overlay).
+void RasterizeTextLine(int x, int y, std::u16string_view text, FontWeight weight, const CoveragePaint& paint);
 // Breaks at spaces and at line ends so that each line fits `width`; a word wider than the width
 // stands alone on its line (and is clipped when drawn).
 std::vector<std::u16string> WrapText(std::u16string_view text, int width, FontWeight weight = FontWeight::Regular);

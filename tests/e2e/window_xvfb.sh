@@ -182,6 +182,20 @@ if start_window; then
   shows start
   xdotool key ctrl+a && shows about
   xdotool key Escape && shows start
+  # F1 lays the key map over the screen: light text in the handheld's font on a dark veil. The next key
+  # only takes it away.
+  xdotool key F1
+  veiled=""
+  for _ in $(seq 40); do
+    if snap; then
+      mean=$(convert "$work/win.png" -colorspace Gray -format "%[fx:mean]" info:)
+      light=$(convert "$work/win.png" -colorspace Gray -threshold 80% -format "%[fx:mean]" info:)
+      if python3 -c "import sys; sys.exit(0 if $mean < 0.3 and $light > 0.01 else 1)"; then veiled=1; break; fi
+    fi
+    sleep 0.25
+  done
+  [ -n "$veiled" ] || fail "F1 showed no key map (mean grey ${mean:-?}, light share ${light:-?})"
+  xdotool key space && shows start
   # F12 saves what the handheld shows, numbered, and says where.
   xdotool key F12
   for _ in $(seq 40); do grep -q "quorvane-0001.png" "$work/app.out" && break; sleep 0.25; done

@@ -1,6 +1,8 @@
 // The command line: git-style subcommands (bench, script, mesh-info; none = the window), options in
-// the usual GNU forms (-r 3, -r3, --runs 3, --runs=3, -- ends the options). Each option belongs to
-// the commands it makes sense for; using it elsewhere is bad usage like an unknown option.
+// the usual GNU forms (-r 3, -r3, -fV, --runs 3, --runs=3, -- ends the options; a repeated option's
+// last value counts). A command's options follow its name; the options every command takes may go
+// anywhere. Each option belongs to the commands it makes sense for; using it elsewhere is bad usage
+// like an unknown option.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -53,8 +55,13 @@ struct Options {
 };
 
 // Parses the arguments after the program name. False with one line in *error (no program-name
-// prefix) on bad usage.
+// prefix) on bad usage; words of the user's that the line echoes are quoted, escaped and cut short.
 bool ParseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error);
+
+// The checks that look at several options at once (two outputs on standard output, ...): the last
+// step of ParseCommandLine, on a record whose every option is already valid on its own. False with
+// one line in *error.
+bool Validate(Options& options, std::string* error);
 
 // The --help text, with the key map of the window in its KEYS section.
 std::string HelpText(const std::string& keyMapText);
