@@ -20,9 +20,9 @@ foreach(name platform gfx bench engine3d app)
   quorvane_library(${name})
 endforeach()
 target_link_libraries(q_gfx PUBLIC q_platform)
-target_link_libraries(q_bench PUBLIC q_gfx)
-target_link_libraries(q_engine3d PUBLIC q_gfx q_bench)
-target_link_libraries(q_app PUBLIC q_bench q_engine3d)
+target_link_libraries(q_engine3d PUBLIC q_gfx)
+target_link_libraries(q_bench PUBLIC q_gfx q_engine3d)
+target_link_libraries(q_app PUBLIC q_bench)
 
 # Files copied into the site as they are (the page, the probe's page), so that editing one needs no
 # configure step.

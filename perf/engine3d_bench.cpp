@@ -13,7 +13,7 @@
 #include "engine3d/loader_3ds.h"
 #include "engine3d/mesh.h"
 #include "engine3d/renderer.h"
-#include "engine3d/test3d.h"
+#include "bench/test3d.h"
 #include "handheld/device.h"
 #include "handheld/files.h"
 

@@ -6,7 +6,7 @@
 #include "bench/explorer.h"
 #include "bench/tests2d.h"
 #include "bench/tree.h"
-#include "engine3d/test3d.h"
+#include "bench/test3d.h"
 #include "platform/gapi.h"
 #include "platform/services.h"
 

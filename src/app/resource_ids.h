@@ -1,5 +1,7 @@
-// Resource and command numbers of the program.
+// Resource and command numbers of the program. The commands that start the tests live with the
+// score table (bench/scores.h), which the summary and the front ends read too.
 #pragma once
+#include "bench/scores.h"
 
 enum : unsigned {
   IDS_TITLE = 1,            // window title
@@ -17,13 +19,7 @@ enum : unsigned {
   IDM_CLOSE = 1,            // Ctrl+Q
   IDM_MENU_BUTTON = 40001,
   IDM_ABOUT = 40003,
-  IDM_DISPLAY_TEST = 40006,
   IDM_EXIT = 40007,
-  IDM_FLOAT_TEST = 40008,
-  IDM_INTEGER_TEST = 40009,
   IDM_EXTRA_FEATURES = 40010,
-  IDM_FLICKER_TEST = 40012,
-  IDM_3D_TEST = 40014,
   IDM_IPAQ_ISSUES = 40015,
-  IDM_RESULTS_SUMMARY = 40016,
 };

@@ -30,6 +30,7 @@ void StepFlickerPingPong(FlickerAnimation* animation, Surface* surface);
 // Returns false once all frames are drawn.
 bool DrawFlickerFrame(FlickerAnimation* animation, Surface* surface);
 
-// The Flicker slot's text for frameCount frames over elapsedMs milliseconds, timed in whole seconds.
-// Under one whole second the rate of one second is shown as a lower bound: ">621.00 fps No Flick".
-void FormatFlickerScore(char* slot, uint32_t elapsedMs, bool flickers);
+// Stores the Flicker slot's text and record for the 621 frames over elapsedMs milliseconds, timed in
+// whole seconds (elapsedNs on the monotonic clock beside them). Under one whole second the rate of one
+// second is shown as a lower bound: ">621.00 fps No Flick".
+void StoreFlickerScore(uint32_t elapsedMs, uint64_t elapsedNs, bool flickers);

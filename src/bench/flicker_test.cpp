@@ -102,11 +102,11 @@ bool DrawFlickerFrame(FlickerAnimation* animation, Surface* surface) {
   return true;
 }
 
-void FormatFlickerScore(char* slot, uint32_t elapsedMs, bool flickers) {
-  // Timed in whole seconds: the rate is frames per second counted as seconds-long ticks. Under one whole
-  // second StoreRate gives the one-second rate as a lower bound with '>' in front.
-  StoreRate(slot, flickers ? "%.2f fps Flickers" : "%.2f fps No Flick", static_cast<double>(kFlickerFrames),
-            elapsedMs / 1000u, 1.0);
+void StoreFlickerScore(uint32_t elapsedMs, uint64_t elapsedNs, bool flickers) {
+  // Timed in whole seconds: (elapsed ms) / 1000, truncated. Under one whole second StoreRate gives the
+  // one-second rate as a lower bound with '>' in front.
+  StoreRate(SlotFlicker, flickers ? "%.2f fps Flickers" : "%.2f fps No Flick",
+            {static_cast<double>(kFlickerFrames), TickUnit::WholeSecond, elapsedMs, elapsedNs});
 }
 
 void RunFlickerTest(HWND window) {
@@ -120,12 +120,14 @@ void RunFlickerTest(HWND window) {
   FlickerAnimation animation{};
   StartFlickerAnimation(&animation, &surface);
   const uint32_t startTick = TickCount();
+  const uint64_t startNs = MonotonicNs();
   while (DrawFlickerFrame(&animation, &surface)) {
   }
+  const uint64_t endNs = MonotonicNs();
   const uint32_t elapsedMs = TickCount() - startTick;  // unsigned: survives the counter wrapping
 
   CloseTimedTest(window);
 
   const bool flickers = ShowInfoBox(window, kQuestionText, MB_YESNO) == kAnswerYes;
-  FormatFlickerScore(ResultTable[SlotFlicker], elapsedMs, flickers);
+  StoreFlickerScore(elapsedMs, endNs - startNs, flickers);
 }

@@ -46,13 +46,17 @@ void RunFloatTests(HWND window) {
 
   RunRealFloatLoop(2500.0);  // warm-up, not timed
   const uint32_t loopStart = TickCount();
+  const uint64_t loopStartNs = MonotonicNs();
   RunRealFloatLoop(5000.0);
+  const uint64_t loopEndNs = MonotonicNs();
   const uint32_t loopElapsed = TickCount() - loopStart;
-  StoreRate(ResultTable[SlotRealFloat], "%.1f", 10000.0, loopElapsed, 1.0);
+  StoreRate(SlotRealFloat, "%.1f", {10000.0, TickUnit::Millisecond, loopElapsed, loopEndNs - loopStartNs});
 
   const uint32_t framesStart = TickCount();
+  const uint64_t framesStartNs = MonotonicNs();
   for (const PatternFrame& frame : kFloatSchedule) DrawFloatPattern(frame.originX, frame.originY, frame.shift);
+  const uint64_t framesEndNs = MonotonicNs();
   const uint32_t framesElapsed = TickCount() - framesStart;
-  StoreRate(ResultTable[SlotFloat], "%.3f fps", 10.0, framesElapsed, 0.001);
+  StoreRate(SlotFloat, "%.3f fps", {10.0, TickUnit::Second, framesElapsed, framesEndNs - framesStartNs});
   CloseTimedTest(window);
 }

@@ -11,8 +11,10 @@ void RunIntegerTest(HWND window) {
   ShowInfoBox(window,
               "This next Benchmark Tests This machine's performance when using GAPI and standard integer math");
   const uint32_t start = TickCount();
+  const uint64_t startNs = MonotonicNs();
   for (const PatternFrame& frame : kIntegerSchedule) DrawSquaresPattern(frame.originX, frame.originY, frame.shift);
+  const uint64_t endNs = MonotonicNs();
   const uint32_t elapsed = TickCount() - start;
-  StoreRate(ResultTable[SlotInteger], "%.2f fps", 390.0, elapsed, 0.001);
+  StoreRate(SlotInteger, "%.2f fps", {390.0, TickUnit::Second, elapsed, endNs - startNs});
   CloseTimedTest(window);
 }

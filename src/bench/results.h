@@ -1,4 +1,7 @@
 // ResultTable: the seven scores as short texts, in memory only, each "N/A yet" until its test runs.
+// Beside every text, ResultRecords keeps the timed stretch it was computed from, as data: the work,
+// the formula's unit, the elapsed ticks (ms) and the same stretch on the monotonic clock (ns). The
+// summary screen shows the texts; anyone who wants the numbers reads the records, never the texts.
 #pragma once
 #include <cstdint>
 #include "platform/services.h"
@@ -6,11 +9,42 @@
 enum ResultSlot { SlotDisplay = 0, SlotFloat, SlotInteger, SlotFlicker, Slot3D, SlotMemCpu, SlotRealFloat, kResultSlots };
 extern char ResultTable[kResultSlots][kTextSlotSize];
 
-// Puts every slot back to "N/A yet" (program start; tests).
+// What a score's formula divides its work by.
+enum class TickUnit : uint8_t {
+  Millisecond,  // elapsed milliseconds (Real Float, Mem. and CPU)
+  Second,       // elapsed milliseconds x 0.001 (the frame rates)
+  WholeSecond,  // elapsed milliseconds / 1000 in unsigned integer arithmetic, truncated (Flicker)
+};
+
+// One timed stretch: the two TickCount readings' difference, and the MonotonicNs readings' taken just
+// inside them.
+struct TimedStretch {
+  double work;            // the formula's numerator: frames, or the score's constant
+  TickUnit unit;
+  uint32_t elapsedTicks;  // milliseconds, unsigned: right across the counter's wrap
+  uint64_t elapsedNs;
+};
+
+struct ScoreRecord {
+  TimedStretch stretch;
+  uint32_t sequence;  // 0 until stored; then the ordinal of the StoreRate call (1 = the program's first)
+};
+extern ScoreRecord ResultRecords[kResultSlots];
+
+// Puts every slot back to "N/A yet" and forgets every record (program start; tests).
 void ResetResultTable();
 
-// Formats a rate into a slot: work / (elapsedTicks * secondsPerTick) with the printf format (one
-// double). The tick is 1 ms: secondsPerTick 0.001 gives a rate per second, 1.0 a rate per millisecond.
-// An elapsed time of 0 ticks cannot give a finite quotient; the slot then shows the lower bound that
-// one tick proves, prefixed with '>' (">367000.00 fps"). The text always fits the slot.
-void StoreRate(char* slot, const char* format, double work, uint32_t elapsedTicks, double secondsPerTick);
+// The score the text shows: work over the ticks in the formula's unit. With no whole unit counted
+// (0 ms; under 1 s for WholeSecond) there is no finite quotient, and the rate of one unit is given: the
+// lower bound that the tick proves.
+double TickRate(const TimedStretch& stretch);
+// The same formula over the monotonic time, in fractional units. A stretch whose monotonic time is 0
+// (a virtual clock that did not move) is given the tick's lower bound, so the value is always finite
+// and positive.
+double PreciseRate(const TimedStretch& stretch);
+
+// The text of TickRate with the printf format (one double), prefixed with '>' when it is the lower
+// bound (">367000.00 fps"); it always fits kTextSlotSize bytes.
+void FormatRate(char* text, const char* format, const TimedStretch& stretch);
+// Writes the slot's text (FormatRate) and its record.
+void StoreRate(ResultSlot slot, const char* format, const TimedStretch& stretch);

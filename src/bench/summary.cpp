@@ -4,6 +4,7 @@
 // the texts of the one before. The last frame stays on the screen.
 #include "bench/patterns.h"
 #include "bench/results.h"
+#include "bench/scores.h"
 #include "bench/tests2d.h"
 #include "gfx/font.h"
 #include "gfx/snapshot.h"
@@ -11,30 +12,25 @@
 
 namespace {
 
-// One result line: its format, the slot it shows, and x = start + step * k at row y.
-struct SummaryLine {
-  const char* format;
-  ResultSlot slot;
+// Where the line of one summary row slides in: x = startX + step * k at row y.
+struct RowPlace {
   int32_t startX;
   int32_t step;
   int32_t y;
 };
 
-// Top to bottom on the screen, which is not the slots' storage order.
-constexpr SummaryLine kLines[kSummaryLines] = {
-    {"Integer test: %s", SlotInteger, -330, 3, 90},
-    {"Float test: %s", SlotFloat, -440, 4, 115},
-    {"Display test: %s", SlotDisplay, -330, 3, 140},
-    {"Flicker: %s", SlotFlicker, -453, 4, 165},
-    {"3D test: %s", Slot3D, -300, 3, 190},
-    {"Mem. and CPU score: %s", SlotMemCpu, -453, 4, 215},
-    {"Real Float test: %s", SlotRealFloat, -325, 3, 240},
+// Top to bottom on the screen; which score stands on which row is the score table's.
+constexpr RowPlace kRows[kSummaryLines] = {
+    {-330, 3, 90}, {-440, 4, 115}, {-330, 3, 140}, {-453, 4, 165}, {-300, 3, 190}, {-453, 4, 215}, {-325, 3, 240},
 };
 
 }  // namespace
 
 void FormSummaryLines(char lines[kSummaryLines][kTextSlotSize]) {
-  for (int i = 0; i < kSummaryLines; ++i) FormatText(lines[i], kLines[i].format, ResultTable[kLines[i].slot]);
+  for (int row = 0; row < kSummaryLines; ++row) {
+    const ScoreSlotInfo& score = ScoreOnRow(row);
+    FormatText(lines[row], score.line, ResultTable[score.slot]);
+  }
 }
 
 void DrawSummaryFrame(Surface* surface, const char lines[kSummaryLines][kTextSlotSize], int32_t k) {
@@ -44,7 +40,7 @@ void DrawSummaryFrame(Surface* surface, const char lines[kSummaryLines][kTextSlo
   DrawRingBand(-120, -160, -10, pixels, 0);
   DrawString(surface, "Quorvane Result Summary", -230 + 2 * k, 50);
   MakeColor(surface, 255, 255, 255);
-  for (int i = 0; i < kSummaryLines; ++i) DrawString(surface, lines[i], kLines[i].startX + kLines[i].step * k, kLines[i].y);
+  for (int i = 0; i < kSummaryLines; ++i) DrawString(surface, lines[i], kRows[i].startX + kRows[i].step * k, kRows[i].y);
   MakeColor(surface, 255, 255, 0);
   DrawString(surface, "Higher value is better", -440 + 4 * k, 280);
   UnlockSurface(surface);

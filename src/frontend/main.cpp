@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "engine3d/test3d.h"
+#include "engine3d/loader_3ds.h"
+#include "frontend/batch/headless.h"
 #include "frontend/batch/options.h"
 #include "frontend/batch/runner.h"
 #include "frontend/batch/script.h"

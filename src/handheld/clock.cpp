@@ -1,10 +1,8 @@
-// Device time, GetTickCount and the record of every tick the program read.
+// Device time, GetTickCount and the high-resolution counter beside it.
 #include "handheld/clock.h"
 
 #include <atomic>
 #include <chrono>
-#include <deque>
-#include <mutex>
 
 #include "platform/wince.h"
 
@@ -17,19 +15,12 @@ std::atomic<ClockKind> kind{ClockKind::Real};
 Steady::time_point start = Steady::now();
 std::atomic<uint64_t> virtualNs{0};
 
-// Readings are kept until taken; a driver that never takes them keeps only the newest ones.
-constexpr size_t kMaxReadings = size_t{1} << 20;
-std::mutex readingsMutex;
-std::deque<TickReading> readings;
-
 }  // namespace
 
 void ResetClock(ClockKind newKind) {
   kind = newKind;
   start = Steady::now();
   virtualNs = 0;
-  std::lock_guard<std::mutex> lock(readingsMutex);
-  readings.clear();
 }
 
 ClockKind CurrentClockKind() { return kind; }
@@ -47,21 +38,19 @@ void SetVirtualNowNs(uint64_t ns) {
 
 void AdvanceVirtualClockForTests(uint32_t ms) { virtualNs += uint64_t{ms} * kNsPerMs; }
 
-std::vector<TickReading> TakeTickReadings() {
-  std::lock_guard<std::mutex> lock(readingsMutex);
-  std::vector<TickReading> taken(readings.begin(), readings.end());
-  readings.clear();
-  return taken;
-}
-
 }  // namespace handheld
 
-DWORD GetTickCount() {
-  using namespace handheld;
-  const uint64_t ns = NowNs();
-  const auto tick = static_cast<uint32_t>(ns / kNsPerMs);
-  std::lock_guard<std::mutex> lock(readingsMutex);
-  if (readings.size() >= kMaxReadings) readings.pop_front();
-  readings.push_back({tick, ns});
-  return tick;
+DWORD GetTickCount() { return static_cast<uint32_t>(handheld::NowNs() / handheld::kNsPerMs); }
+
+// Nanoseconds, so the frequency is 10^9 counts per second.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (count == nullptr) return FALSE;
+  count->QuadPart = static_cast<int64_t>(handheld::NowNs());
+  return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (frequency == nullptr) return FALSE;
+  frequency->QuadPart = 1000000000;
+  return TRUE;
 }

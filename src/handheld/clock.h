@@ -3,8 +3,8 @@
 //
 // Contract:
 // - NowNs() is the device time in nanoseconds since start; the virtual clock counts whole
-//   milliseconds (x 1e6). GetTickCount is NowNs() / 1e6, wrapped to 32 bits, and is recorded as a
-//   TickReading; the window system's own reads (NowNs) are not recorded.
+//   milliseconds (x 1e6). GetTickCount is NowNs() / 1e6, wrapped to 32 bits; QueryPerformanceCounter
+//   is NowNs() itself (frequency 10^9), so a stretch timed by both agrees to within one tick.
 // - The virtual time is written only by the handheld's thread (or the test thread) and by
 //   AdvanceVirtualClockForTests; it is atomic so that other threads may read it.
 #pragma once

@@ -44,12 +44,19 @@ struct Capture {
   Screen screen;
 };
 
+// A RunOnDevice call waiting for the handheld's thread.
+struct Job {
+  const std::function<void()>* work;
+  bool done = false;
+};
+
 struct Shared {
   std::mutex mutex;
   std::condition_variable wake;     // the handheld's thread waits here for work
   std::condition_variable changed;  // WaitIdle, RunFor and CaptureScreen wait here
   std::deque<Item> inbox;
   std::deque<std::shared_ptr<Capture>> captures;
+  std::deque<std::shared_ptr<Job>> jobs;
   bool waiting = false;             // the handheld's thread waits for work
   bool idleTop = false;             // ... at the top level, nothing pending, no timer
   bool runActive = false;           // RunFor with the virtual clock
@@ -88,6 +95,20 @@ void ServeCaptures() {
   shared.changed.notify_all();
 }
 
+// Runs the queued RunOnDevice jobs; only called where the handheld's thread is between messages.
+void ServeJobs() {
+  std::deque<std::shared_ptr<Job>> pending;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (shared.jobs.empty()) return;
+    pending.swap(shared.jobs);
+  }
+  for (auto& job : pending) (*job->work)();
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  for (auto& job : pending) job->done = true;
+  shared.changed.notify_all();
+}
+
 void Push(const Item& item) {
   std::lock_guard<std::mutex> lock(shared.mutex);
   shared.inbox.push_back(item);
@@ -108,12 +129,13 @@ void ResetEverything(const std::string& profile, ClockKind clock) {
   std::lock_guard<std::mutex> lock(shared.mutex);
   shared.inbox.clear();
   shared.captures.clear();
+  shared.jobs.clear();
   shared.waiting = shared.idleTop = shared.runActive = false;
   shared.advancing = 0;
 }
 
 bool Idle() {
-  return shared.waiting && shared.idleTop && shared.inbox.empty() && shared.captures.empty();
+  return shared.waiting && shared.idleTop && shared.inbox.empty() && shared.captures.empty() && shared.jobs.empty();
 }
 
 // Real clock: sleeps until the device time ns. The kernel's high-resolution sleep wakes within tens
@@ -161,6 +183,7 @@ void FrameFinished() {
 
 void DrainInbox() {
   ServeCaptures();
+  ServeJobs();
   while (QueueEmpty()) {
     Item item{};
     if (!held.empty()) {
@@ -205,7 +228,7 @@ bool WaitForWork(uint64_t nextDueNs, bool idleTop) {
   shared.idleTop = idleTop;
   shared.changed.notify_all();
   for (;;) {
-    if (InputDeliverable() || !shared.captures.empty() || frameRequested) break;
+    if (InputDeliverable() || !shared.captures.empty() || !shared.jobs.empty() || frameRequested) break;
     const uint64_t now = NowNs();
     if (CurrentClockKind() == ClockKind::Virtual) {
       if (shared.advancing > 0 && nextDueNs != kNever) {
@@ -258,6 +281,7 @@ bool StartDevice(const DeviceOptions& options, const FrontEndSeam& frontEnd, std
     const int code = program ? program() : 0;
     if (seam.exited != nullptr) seam.exited(seam.context, code);
     ServeCaptures();
+    ServeJobs();
     std::lock_guard<std::mutex> lock(shared.mutex);
     exitCode = code;
     running = false;
@@ -304,6 +328,23 @@ Screen CaptureScreen() {
   lock.unlock();
   // The program ended before a quiet moment came: nothing draws any more.
   return ReadScreen();
+}
+
+void RunOnDevice(const std::function<void()>& job) {
+  if (threadless || !running || std::this_thread::get_id() == handheldThread.get_id()) {
+    job();
+    return;
+  }
+  auto queued = std::make_shared<Job>(Job{&job});
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  shared.jobs.push_back(queued);
+  shared.wake.notify_all();
+  shared.changed.wait(lock, [&] { return queued->done || !running; });
+  if (queued->done) return;
+  // The program ended before a quiet moment came: nothing runs on its thread any more.
+  std::erase(shared.jobs, queued);
+  lock.unlock();
+  job();
 }
 
 bool WaitIdle(uint32_t timeoutMs) {

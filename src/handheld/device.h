@@ -8,7 +8,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace handheld {
@@ -90,18 +93,18 @@ void RequestFrame();
 // A copy of the current screen, taken on the handheld's thread at a quiet moment (waits for it).
 Screen CaptureScreen();
 
+// Runs `job` on the handheld's thread at its next quiet moment (while that thread waits for a
+// message, never inside a test's timed stretch) and waits for it to finish. On a thread-less
+// device, or when the program is not running, runs it on the calling thread.
+void RunOnDevice(const std::function<void()>& job);
+template <class F> auto OnDevice(F&& job);   // returns job()'s result (void allowed)
+
 // Waits until the program is idle: its thread waits for a message at the top level with nothing
 // queued and no timer running. With the virtual clock, time advances to each timer deadline until
 // then. False if the program ended or `timeoutMs` passed first (0 = no limit).
 bool WaitIdle(uint32_t timeoutMs = 0);
 // Lets the device run for ms milliseconds (virtual clock: exactly ms, firing due timers in order).
 void RunFor(uint32_t ms);
-
-// Every GetTickCount the program made since the last call, in order, each with the monotonic clock
-// beside it (nanoseconds; the virtual clock's milliseconds x 1e6). The batch runner pairs them into
-// the tests' timed stretches to report durations finer than the tick.
-struct TickReading { uint32_t tick; uint64_t monotonicNs; };
-std::vector<TickReading> TakeTickReadings();
 
 // Which device files a run opened that did not exist before (open-always created them).
 std::vector<std::string> MissingFilesOpened();
@@ -119,5 +122,17 @@ Screen ScreenForTests();
 void SetSeamForTests(const FrontEndSeam& seam);
 // While set, GXBeginDraw returns null (a display that cannot be locked).
 void SetBeginDrawFailsForTests(bool fails);
+
+template <class F>
+auto OnDevice(F&& job) {
+  using Result = std::invoke_result_t<F&>;
+  if constexpr (std::is_void_v<Result>) {
+    RunOnDevice([&job] { job(); });
+  } else {
+    std::optional<Result> result;
+    RunOnDevice([&] { result.emplace(job()); });
+    return std::move(*result);
+  }
+}
 
 }  // namespace handheld

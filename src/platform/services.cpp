@@ -12,6 +12,19 @@ int ShowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT but
 
 uint32_t TickCount() { return GetTickCount(); }
 
+uint64_t MonotonicNs() {
+  static const uint64_t frequency = [] {
+    LARGE_INTEGER f{};
+    return QueryPerformanceFrequency(&f) && f.QuadPart > 0 ? static_cast<uint64_t>(f.QuadPart) : 0;
+  }();
+  LARGE_INTEGER count{};
+  if (frequency == 0 || !QueryPerformanceCounter(&count) || count.QuadPart < 0) return 0;
+  const auto counts = static_cast<uint64_t>(count.QuadPart);
+  constexpr uint64_t kNsPerSecond = 1000000000;
+  if (frequency == kNsPerSecond) return counts;
+  return counts / frequency * kNsPerSecond + counts % frequency * kNsPerSecond / frequency;
+}
+
 void StartTimer(HWND window, UINT id, UINT periodMs) { SetTimer(window, id, periodMs, nullptr); }
 
 void StopTimer(HWND window, UINT id) { KillTimer(window, id); }

@@ -12,6 +12,10 @@ constexpr size_t kTextSlotSize = 104;
 int ShowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT buttons);
 // Milliseconds since the device started, unsigned, wrapping.
 uint32_t TickCount();
+// Nanoseconds since the device started, from the clock TickCount reads (the virtual time under a
+// virtual clock). A timed stretch reads it just inside its two TickCount readings, so that a score can
+// also be given finer than the millisecond tick; one reading costs a few tens of nanoseconds.
+uint64_t MonotonicNs();
 void StartTimer(HWND window, UINT id, UINT periodMs);
 void StopTimer(HWND window, UINT id);
 // Invalidates the whole window with erasing and updates it at once: on return it is repainted.

@@ -122,6 +122,11 @@ int DrawText(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
 UINT SetTimer(HWND window, UINT id, UINT periodMs, void* timerProc);
 BOOL KillTimer(HWND window, UINT id);
 DWORD GetTickCount();
+// The high-resolution counter beside the tick: counts since the device started, QueryPerformanceFrequency
+// counts per second. It reads the same clock as GetTickCount (the virtual time under a virtual clock).
+struct LARGE_INTEGER { int64_t QuadPart; };
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 // Message boxes, strings, dialogs.
 int MessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);

@@ -10,7 +10,7 @@
 #include "app/resource_ids.h"
 #include "bench/explorer.h"
 #include "bench/tree.h"
-#include "engine3d/test3d.h"
+#include "bench/test3d.h"
 #include "handheld/device.h"
 #include "platform/gapi.h"
 #include "platform/resources.h"

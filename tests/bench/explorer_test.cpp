@@ -11,7 +11,7 @@
 #include "bench/results.h"
 #include "bench/tree.h"
 #include "engine3d/mesh.h"
-#include "engine3d/test3d.h"
+#include "bench/test3d.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
 #include "handheld/files.h"

@@ -76,11 +76,11 @@ TEST(FlickerScoreTest, WholeSecondsAndTheAnswer) {
       {4294967295u, false, "0.00 fps No Flick"},
   };
   for (const Case& c : cases) {
-    char slot[104];
-    std::memset(slot, 'x', sizeof slot);
-    FormatFlickerScore(slot, c.elapsedMs, c.flickers);
-    EXPECT_STREQ(slot, c.text) << c.elapsedMs;
+    StoreFlickerScore(c.elapsedMs, uint64_t{c.elapsedMs} * 1000000, c.flickers);
+    EXPECT_STREQ(ResultTable[SlotFlicker], c.text) << c.elapsedMs;
+    EXPECT_EQ(ResultRecords[SlotFlicker].stretch.elapsedTicks, c.elapsedMs);
   }
+  ResetResultTable();
 }
 
 // The phases as the frame table states them, computed here without the animation's code.

@@ -71,6 +71,13 @@ TEST_F(RunTest, DisplayTestDrawsItsScheduleAndScoresIt) {
   ASSERT_EQ(capture.frames.size(), kDisplayFrames + 2);  // snapshot saved, 367 frames, snapshot restored
   ExpectGoldenHashes("display_frames", Hashes(1, kDisplayFrames));
   EXPECT_STREQ(ResultTable[SlotDisplay], "100.00 fps");  // 367 frames x 10 ms
+  // The record beside the text: under the virtual clock the precise time is the virtual time.
+  const TimedStretch& stretch = ResultRecords[SlotDisplay].stretch;
+  EXPECT_EQ(stretch.work, 367.0);
+  EXPECT_EQ(stretch.unit, TickUnit::Second);
+  EXPECT_EQ(stretch.elapsedTicks, 3670u);
+  EXPECT_EQ(stretch.elapsedNs, 3670000000u);
+  EXPECT_DOUBLE_EQ(PreciseRate(stretch), 100.0);
   EXPECT_EQ(capture.frames.back(), capture.frames.front()) << "the screen is given back";
 }
 
@@ -99,6 +106,11 @@ TEST_F(RunTest, FloatTestsShowTheNoticeThenDrawTenFrames) {
   ExpectGoldenHashes("float_frames", Hashes(2, kFloatFrames));
   EXPECT_STREQ(ResultTable[SlotRealFloat], ">10000.0");  // no frame, so no virtual time, in the loop
   EXPECT_STREQ(ResultTable[SlotFloat], "100.000 fps");   // 10 frames x 10 ms
+  EXPECT_EQ(ResultRecords[SlotRealFloat].stretch.elapsedNs, 0u);
+  EXPECT_DOUBLE_EQ(PreciseRate(ResultRecords[SlotRealFloat].stretch), 10000.0);  // the bound, not inf
+  EXPECT_EQ(ResultRecords[SlotFloat].stretch.elapsedNs, 100000000u);
+  // Real Float is timed first: the front end lists a test's stretches in this order.
+  EXPECT_LT(ResultRecords[SlotRealFloat].sequence, ResultRecords[SlotFloat].sequence);
 }
 
 TEST_F(RunTest, NoSnapshotOnADisplayWithNegativeYPitch) {

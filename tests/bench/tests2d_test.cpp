@@ -1,5 +1,5 @@
-// The timed 2D tests' pieces: their frame schedules' exact arguments, the score texts, the Real Float
-// loop, and the summary's 118 frames (whole runs of the tests: runs_test.cpp).
+// The timed 2D tests' pieces: their frame schedules' exact arguments, the Real Float loop, and the
+// summary's 118 frames (whole runs of the tests: runs_test.cpp; the score formulas: scores_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,31 +47,6 @@ TEST(Schedules, RunsStartAndEndWhereTheTablesSay) {
       {kFloatSchedule.data(), 0, {0, 0, 0}},          {kFloatSchedule.data(), 9, {0, 0, 9}},
   };
   for (const Case& c : cases) EXPECT_TRUE(c.schedule[c.index] == c.expected) << "frame index " << c.index;
-}
-
-TEST(StoreRate, FormatsScoresAndTheZeroTickBound) {
-  struct Case { const char* format; double work; uint32_t ms; double secondsPerTick; const char* expected; };
-  const Case cases[] = {
-      {"%.2f fps", 367.0, 4000, 0.001, "91.75 fps"},   {"%.2f fps", 367.0, 1000, 0.001, "367.00 fps"},
-      {"%.2f fps", 367.0, 0, 0.001, ">367000.00 fps"}, {"%.2f fps", 390.0, 4000, 0.001, "97.50 fps"},
-      {"%.2f fps", 390.0, 1000, 0.001, "390.00 fps"},  {"%.2f fps", 390.0, 0, 0.001, ">390000.00 fps"},
-      {"%.1f", 10000.0, 2000, 1.0, "5.0"},             {"%.1f", 10000.0, 10000, 1.0, "1.0"},
-      {"%.1f", 10000.0, 0, 1.0, ">10000.0"},           {"%.3f fps", 10.0, 5000, 0.001, "2.000 fps"},
-      {"%.3f fps", 10.0, 2500, 0.001, "4.000 fps"},    {"%.3f fps", 10.0, 0, 0.001, ">10000.000 fps"},
-      {"%.2f fps", 367.0, UINT32_MAX, 0.001, "0.00 fps"},
-  };
-  for (const Case& c : cases) {
-    char slot[kTextSlotSize];
-    StoreRate(slot, c.format, c.work, c.ms, c.secondsPerTick);
-    EXPECT_STREQ(slot, c.expected) << c.format << " " << c.ms << " ms";
-  }
-  // Texts longer than the slot are cut, also behind the '>'.
-  char slot[kTextSlotSize + 8];
-  std::memset(slot, 'z', sizeof slot);
-  StoreRate(slot, "%.2f fps", 1e200, 0, 0.001);
-  EXPECT_EQ(std::strlen(slot), kTextSlotSize - 1);
-  EXPECT_EQ(slot[0], '>');
-  EXPECT_EQ(slot[kTextSlotSize], 'z');
 }
 
 TEST(ResultTableTexts, StartAndResetAsNotYet) {

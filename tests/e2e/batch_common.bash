@@ -40,6 +40,15 @@ compare_golden() {
   fi
 }
 
+# What the results table puts after a score's text: its precise value and unit, and with several runs
+# the spread (coefficient of variation) and the range.
+PRECISE=' +[0-9]+\.[0-9]+ (fps|pts)( ± +[0-9]+\.[0-9] %  \[ *[0-9]+\.[0-9]+ … +[0-9]+\.[0-9]+\])?'
+
+# json_eval FILE EXPR: prints the Python expression EXPR over the JSON document `d` read from FILE.
+json_eval() {
+  python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)" >&2

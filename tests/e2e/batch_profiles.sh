@@ -22,8 +22,8 @@ expect_status 0 "$QUORVANE" bench --device portrait555 --device-root "$ROOT" --c
 compare_golden summary-last-555.rgb565 "$WORK/555/summary/$(ls "$WORK/555/summary" | sort | tail -1)"
 
 expect_status 0 "$QUORVANE" bench --device portrait555 --device-root "$ROOT" --json "$WORK/555.json" integer
-grep -q '"name": "portrait555", "xPitch": 2, "yPitch": 480, "format": "5-5-5"' "$WORK/555.json" ||
-  fail "the JSON does not name portrait555: $(grep '"device"' "$WORK/555.json")"
+[ "$(json_eval "$WORK/555.json" 'd["device"]')" = "{'name': 'portrait555', 'xPitch': 2, 'yPitch': 480, 'format': '5-5-5'}" ] ||
+  fail "the JSON does not name portrait555: $(json_eval "$WORK/555.json" 'd["device"]')"
 # Every test, on every profile, runs to its end (under the asan preset this is the sanitizer's run).
 for device in portrait565 rotated565 portrait555 inverted565; do
   expect_status 0 "$QUORVANE" bench --device "$device" --device-root "$ROOT" --clock virtual

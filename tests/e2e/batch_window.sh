@@ -11,7 +11,7 @@ fi
 # leak-checked by every headless run.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 expect_status 0 xvfb-run -a "$QUORVANE" bench --device-root "$ROOT" --window --screenshot "$WORK/end.png" integer summary
-grep -Eq '^Integer test: >?[0-9]+\.[0-9]{2} fps$' "$WORK/out" || fail "no Integer score: $(cat "$WORK/out" "$WORK/err")"
+grep -Eq '^Integer test: >?[0-9]+\.[0-9]{2} fps'"$PRECISE"'$' "$WORK/out" || fail "no Integer score: $(cat "$WORK/out" "$WORK/err")"
 [ "$(grep -c ': N/A yet$' "$WORK/out")" = 6 ] || fail "the other six scores should not be set"
 head -c8 "$WORK/end.png" | cmp -s - <(printf '\211PNG\r\n\032\n') || fail "--screenshot is not a PNG"
 finish

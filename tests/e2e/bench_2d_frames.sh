@@ -6,10 +6,10 @@ source "$(dirname "$0")/batch_common.bash" "$@"
 
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --progress never --dump-frames "$WORK/d" \
   display float integer summary
-grep -Eq '^Display test: >?[0-9]+\.[0-9]{2} fps$' "$WORK/out" || fail "display: $(grep Display "$WORK/out")"
-grep -Eq '^Float test: >?[0-9]+\.[0-9]{3} fps$' "$WORK/out" || fail "float: $(grep 'Float test' "$WORK/out")"
-grep -Eq '^Integer test: >?[0-9]+\.[0-9]{2} fps$' "$WORK/out" || fail "integer: $(grep Integer "$WORK/out")"
-grep -Eq '^Real Float test: >?[0-9]+\.[0-9]$' "$WORK/out" || fail "real float: $(grep Real "$WORK/out")"
+grep -Eq '^Display test: >?[0-9]+\.[0-9]{2} fps'"$PRECISE"'$' "$WORK/out" || fail "display: $(grep Display "$WORK/out")"
+grep -Eq '^Float test: >?[0-9]+\.[0-9]{3} fps'"$PRECISE"'$' "$WORK/out" || fail "float: $(grep 'Float test' "$WORK/out")"
+grep -Eq '^Integer test: >?[0-9]+\.[0-9]{2} fps'"$PRECISE"'$' "$WORK/out" || fail "integer: $(grep Integer "$WORK/out")"
+grep -Eq '^Real Float test: >?[0-9]+\.[0-9]'"$PRECISE"'$' "$WORK/out" || fail "real float: $(grep Real "$WORK/out")"
 
 # hashes DIR FIRST COUNT: the 64-bit FNV-1a hash of each dumped frame, as the unit tests compute it.
 hashes() {

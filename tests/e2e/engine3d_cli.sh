@@ -24,8 +24,8 @@ expect_status 0 "$QUORVANE" mesh-info --device-root "$ROOT" "$WORK/short.3ds"
 [ "$(cat "$WORK/out")" = "vertices 0 faces 0" ] || fail "a malformed main chunk gave: $(head -1 "$WORK/out")"
 
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --progress never --json "$WORK/r.json" 3d
-grep -Eq '^3D test: >?[0-9]+\.[0-9] fps$' "$WORK/out" || fail "3D line: $(grep 3D "$WORK/out")"
-grep -Eq '^Mem\. and CPU score: >?[0-9]+\.[0-9]$' "$WORK/out" || fail "Mem. and CPU line: $(grep Mem "$WORK/out")"
+grep -Eq '^3D test: >?[0-9]+\.[0-9] fps'"$PRECISE"'$' "$WORK/out" || fail "3D line: $(grep 3D "$WORK/out")"
+grep -Eq '^Mem\. and CPU score: >?[0-9]+\.[0-9]'"$PRECISE"'$' "$WORK/out" || fail "Mem. and CPU line: $(grep Mem "$WORK/out")"
 
 # With the virtual clock no time passes inside a frame: snapshot, loading text, 252 frames, restore.
 printf 'menu 40014\nidle\n' >"$WORK/run.txt"

@@ -1,29 +1,27 @@
-// Scores, statistics and the three output shapes of a bench run.
+// What a bench run reports: statistics, the scores read from the device's records (never from its
+// texts), and the table, JSON, CSV and baseline comparison built from them.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
-#include "frontend/batch/json.h"
+#include <nlohmann/json.hpp>
+
+#include "bench/results.h"
+#include "frontend/batch/device_scores.h"
 #include "frontend/batch/results_output.h"
 #include "frontend/batch/stats.h"
+#include "handheld/device.h"
+#include "platform/wince.h"
 
 namespace {
 
 using namespace batch;
+using Json = nlohmann::json;
 
-TEST(Stats, ScoreNumberReadsTheLeadingDecimal) {
-  struct Case {
-    const char* text;
-    std::optional<double> number;
-  };
-  const Case cases[] = {{"123.45 fps", 123.45},       {"0.500 fps", 0.5},  {"12.00 fps Flickers", 12.0},
-                        {"7.10 fps No Flick", 7.1},    {"400.0", 400.0}, {">251000.0 fps", 251000.0},    {"N/A yet", std::nullopt},
-                        {"", std::nullopt},            {"inf fps", std::nullopt}, {"nan", std::nullopt},
-                        {"fps 12", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(ScoreNumber(c.text), c.number) << c.text;
-}
-
-TEST(Stats, HyperfineFields) {
+TEST(Stats, HyperfineFieldsAndTheCoefficientOfVariation) {
   Stats s = Summarize({4, 1, 3, 2});
   EXPECT_EQ(s.count, 4u);
   EXPECT_DOUBLE_EQ(s.mean, 2.5);
@@ -32,12 +30,69 @@ TEST(Stats, HyperfineFields) {
   EXPECT_DOUBLE_EQ(s.max, 4);
   EXPECT_TRUE(s.hasStddev);
   EXPECT_NEAR(s.stddev, std::sqrt(5.0 / 3.0), 1e-12);  // sample standard deviation
+  EXPECT_NEAR(s.cv, std::sqrt(5.0 / 3.0) / 2.5, 1e-12);
 
   Stats one = Summarize({7});
   EXPECT_DOUBLE_EQ(one.median, 7);
   EXPECT_FALSE(one.hasStddev);
   EXPECT_EQ(Summarize({}).count, 0u);
   EXPECT_DOUBLE_EQ(Summarize({5, 1, 3}).median, 3);
+}
+
+// The device's scores are read from the records; a garbled text changes nothing but the text shown.
+TEST(DeviceScores, NumbersComeFromTheRecordsNotTheTexts) {
+  handheld::ResetDeviceForTests();
+  ResetResultTable();
+  StoreRate(SlotRealFloat, "%.1f", {10000.0, TickUnit::Millisecond, 1, 1250000});
+  StoreRate(SlotFloat, "%.3f fps", {10.0, TickUnit::Second, 80, 80000000});
+  std::strcpy(ResultTable[SlotRealFloat], "12345.6");
+  std::strcpy(ResultTable[SlotFloat], "garbled");
+
+  const DeviceScores scores = ReadDeviceScores();
+  EXPECT_EQ(scores.texts[SlotFloat], "garbled");
+  EXPECT_EQ(LatestSequence(scores), 2u);
+  BenchReport report;
+  report.runs = 1;
+  AddRunScores(scores, 0, &report);
+  EXPECT_EQ(report.values[SlotRealFloat], std::vector<double>{10000.0});
+  EXPECT_EQ(report.precise[SlotRealFloat], std::vector<double>{8000.0});
+  EXPECT_EQ(report.values[SlotFloat], std::vector<double>{125.0});
+  EXPECT_TRUE(report.values[SlotDisplay].empty());
+  // A test's stretches, in the order it timed them; none newer than the copy itself.
+  const std::vector<Stretch> stretches = StretchesSince(scores, 0);
+  ASSERT_EQ(stretches.size(), 2u);
+  EXPECT_EQ(stretches[0].tickMs, 1u);
+  EXPECT_DOUBLE_EQ(stretches[0].preciseMs, 1.25);
+  EXPECT_EQ(stretches[1].tickMs, 80u);
+  EXPECT_TRUE(StretchesSince(scores, LatestSequence(scores)).empty());
+  ResetResultTable();
+}
+
+// The same copy from a running device, taken on its own thread.
+TEST(DeviceScores, ACopyIsTakenOnTheHandheldsThread) {
+  handheld::DeviceOptions options;
+  options.singleInstance = false;
+  std::string error;
+  ASSERT_TRUE(handheld::StartDevice(options, {},
+                                    [] {
+                                      ResetResultTable();
+                                      StoreRate(SlotDisplay, "%.2f fps", {367.0, TickUnit::Second, 100, 100500000});
+                                      MSG msg{};
+                                      while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+                                      return 0;
+                                    },
+                                    &error))
+      << error;
+  ASSERT_TRUE(handheld::WaitIdle(5000));
+  const DeviceScores scores = ReadDeviceScores();
+  EXPECT_EQ(scores.texts[SlotDisplay], "3670.00 fps");
+  EXPECT_EQ(scores.records[SlotDisplay].stretch.elapsedNs, 100500000u);
+  EXPECT_EQ(handheld::OnDevice([] { return ResultRecords[SlotDisplay].sequence; }), 1u);
+  handheld::OnDevice([] { PostQuitMessage(0); });
+  EXPECT_EQ(handheld::JoinDevice(), 0);
+  // With the program ended, the job runs on the calling thread.
+  EXPECT_EQ(ReadDeviceScores().texts[SlotDisplay], "3670.00 fps");
+  ResetResultTable();
 }
 
 BenchReport SampleReport() {
@@ -49,113 +104,170 @@ BenchReport SampleReport() {
   r.formatFlags = 0x80;
   r.clock = "real";
   r.runs = 2;
-  r.tests = {"display", "summary"};
-  r.texts = {"200.00 fps", "N/A yet", "N/A yet", "N/A yet", "N/A yet", "N/A yet", "N/A yet"};
-  r.values[0] = {100.0, 200.0};
+  r.tests = {"display", "float", "summary"};
+  r.texts = {"200.00 fps", "N/A yet", "N/A yet", "N/A yet", "N/A yet", "N/A yet", ">10000.0"};
+  r.values[SlotDisplay] = {100.0, 200.0};
+  r.precise[SlotDisplay] = {99.5, 199.5};
+  // Real Float under one tick in both runs: the bound as the value, the monotonic time as the precise.
+  r.values[SlotRealFloat] = {10000.0, 10000.0};
+  r.precise[SlotRealFloat] = {41666.7, 40000.0};
   r.timings["display"] = {{{1835, 1835.25}}, {{1835, 1834.5}}};
+  r.timings["float"] = {{{0, 0.24}}, {{0, 0.25}}};
   r.timings["summary"] = {{}, {}};
   r.missingFiles = {"\\Program Files\\Quorvane\\bull.3ds"};
   return r;
 }
 
-TEST(Output, TableHasTheSevenSummaryLinesInOrder) {
+TEST(Output, TableOfOneRunStartsEachLineWithTheSummaryText) {
   BenchReport r = SampleReport();
   r.runs = 1;
-  r.values[0] = {200.0};
-  std::string table = TableText(r);
-  EXPECT_EQ(table,
+  r.values[SlotDisplay] = {200.0};
+  r.precise[SlotDisplay] = {199.5};
+  r.values[SlotRealFloat] = {10000.0};
+  r.precise[SlotRealFloat] = {41666.7};
+  EXPECT_EQ(TableText(r),
             "Results on portrait565 (1 run)\n"
+            "Score (summary screen)       Precise\n"
             "Integer test: N/A yet\n"
             "Float test: N/A yet\n"
-            "Display test: 200.00 fps\n"
+            "Display test: 200.00 fps      199.50 fps\n"
             "Flicker: N/A yet\n"
             "3D test: N/A yet\n"
             "Mem. and CPU score: N/A yet\n"
-            "Real Float test: N/A yet\n");
+            "Real Float test: >10000.0    41666.7 pts\n");
 }
 
-TEST(Output, TableWithRunsAddsStatisticsAfterTheExactText) {
-  std::string table = TableText(SampleReport());
-  EXPECT_NE(table.find("\nDisplay test: 200.00 fps"), std::string::npos);
-  EXPECT_NE(table.find("median 150.00  min 100.00  max 200.00  stddev 70.711\n"), std::string::npos) << table;
-  EXPECT_NE(table.find("\nInteger test: N/A yet\n"), std::string::npos);  // no numbers, no statistics
+TEST(Output, TableOfSeveralRunsAddsThePreciseMedianSpreadAndRange) {
+  const std::string table = TableText(SampleReport());
+  EXPECT_NE(table.find("\nScore (summary screen, last run)  Precise: median ± CV  [min … max]\n"), std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\nDisplay test: 200.00 fps           149.50 fps ± 47.3 %  [  99.50 …  199.50]\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\nReal Float test: >10000.0         40833.3 pts ±  2.9 %  [40000.0 … 41666.7]\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\nInteger test: N/A yet\n"), std::string::npos);  // no numbers, nothing after the text
+  for (size_t at = 0, next; (next = table.find('\n', at)) != std::string::npos; at = next + 1) {
+    // 80 columns, counting the two multi-byte symbols as one each.
+    std::string line = table.substr(at, next - at);
+    size_t columns = 0;
+    for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+    EXPECT_LE(columns, 80u) << line;
+  }
 }
 
-TEST(Output, JsonReadsBackWithTheDocumentedKeys) {
-  std::string text = JsonText(SampleReport());
-  JsonValue root;
-  std::string error;
-  ASSERT_TRUE(ParseJson(text, &root, &error)) << error << "\n" << text;
-  const JsonValue* results = root.Find("results");
-  ASSERT_TRUE(results);
-  std::vector<std::string> keys = results->keys;
+TEST(Output, JsonSchema) {
+  const nlohmann::ordered_json root = nlohmann::ordered_json::parse(JsonText(SampleReport()));
+  std::vector<std::string> keys;
+  for (const auto& item : root["results"].items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"display", "float", "integer", "flicker", "3d", "mem_cpu", "real_float"}));
-  EXPECT_EQ(results->Find("display")->text, "200.00 fps");
-  EXPECT_EQ(root.Find("device")->Find("name")->text, "portrait565");
-  const JsonValue* display = root.Find("scores")->Find("display");
-  EXPECT_EQ(display->Find("line")->text, "Display test: 200.00 fps");
-  EXPECT_EQ(display->Find("values")->items.size(), 2u);
-  for (const char* field : {"mean", "stddev", "median", "min", "max"})
-    EXPECT_EQ(display->Find(field)->kind, JsonValue::Number) << field;
-  EXPECT_DOUBLE_EQ(display->Find("mean")->number, 150.0);
-  EXPECT_EQ(root.Find("scores")->Find("3d")->Find("mean")->kind, JsonValue::Null);
-  const JsonValue* stretch = &root.Find("timings")->Find("display")->items[0].items[0];
-  EXPECT_EQ(stretch->Find("tick_ms")->number, 1835);
-  EXPECT_DOUBLE_EQ(stretch->Find("precise_ms")->number, 1835.25);
-  EXPECT_EQ(root.Find("missing_files")->items[0].text, "\\Program Files\\Quorvane\\bull.3ds");
+  EXPECT_EQ(root["results"]["display"], "200.00 fps");
+  EXPECT_EQ(root["device"]["name"], "portrait565");
+  EXPECT_EQ(root["device"]["format"], "5-6-5");
+  for (const char* key : {"version", "clock", "runs", "warmup", "tests", "scores", "timings", "missing_files"})
+    EXPECT_TRUE(root.contains(key)) << key;
+
+  const Json& display = root["scores"]["display"];
+  EXPECT_EQ(display["line"], "Display test: 200.00 fps");
+  EXPECT_EQ(display["unit"], "fps");
+  EXPECT_EQ(display["values"], Json::array({100.0, 200.0}));
+  EXPECT_EQ(display["mean"], 150.0);
+  const Json& precise = display["precise"];
+  EXPECT_EQ(precise["values"], Json::array({99.5, 199.5}));
+  for (const char* field : {"mean", "stddev", "median", "min", "max"}) {
+    EXPECT_TRUE(display[field].is_number()) << field;
+    EXPECT_TRUE(precise[field].is_number()) << field;
+  }
+  EXPECT_DOUBLE_EQ(precise["median"].get<double>(), 149.5);
+  // A 0-tick stretch: finite, positive numbers on both sides.
+  const Json& realFloat = root["scores"]["real_float"];
+  EXPECT_EQ(realFloat["unit"], "pts");
+  EXPECT_EQ(realFloat["values"], Json::array({10000.0, 10000.0}));
+  EXPECT_GT(realFloat["precise"]["min"].get<double>(), 0);
+  // A score no test wrote: empty values and nulls.
+  const Json& none = root["scores"]["3d"];
+  EXPECT_TRUE(none["values"].empty());
+  EXPECT_TRUE(none["mean"].is_null());
+  EXPECT_TRUE(none["precise"]["values"].empty());
+  EXPECT_TRUE(none["precise"]["median"].is_null());
+
+  const Json& stretch = root["timings"]["display"][0][0];
+  EXPECT_EQ(stretch["tick_ms"], 1835);
+  EXPECT_DOUBLE_EQ(stretch["precise_ms"].get<double>(), 1835.25);
+  EXPECT_EQ(root["timings"]["float"][1][0]["tick_ms"], 0);
+  EXPECT_EQ(root["timings"]["summary"], Json::array({Json::array(), Json::array()}));
+  EXPECT_EQ(root["missing_files"][0], "\\Program Files\\Quorvane\\bull.3ds");
 }
 
-TEST(Output, CsvHasAHeaderAndOneRowPerScore) {
-  std::string csv = CsvText(SampleReport());
+TEST(Output, CsvHasAHeaderAndOneRowPerScoreWithItsPreciseColumn) {
+  const std::string csv = CsvText(SampleReport());
   std::vector<std::string> rows;
   for (size_t at = 0, next; (next = csv.find('\n', at)) != std::string::npos; at = next + 1)
     rows.push_back(csv.substr(at, next - at));
   ASSERT_EQ(rows.size(), 8u);
-  EXPECT_EQ(rows[0], "device,score,line,text,count,mean,stddev,median,min,max,run_1,run_2");
-  EXPECT_EQ(rows[1], "portrait565,integer,Integer test: N/A yet,N/A yet,0,,,,,,,");
+  EXPECT_EQ(rows[0], "device,score,line,text,count,mean,stddev,median,min,max,unit,precise,run_1,run_2");
+  EXPECT_EQ(rows[1], "portrait565,integer,Integer test: N/A yet,N/A yet,0,,,,,,fps,,,");
   EXPECT_EQ(rows[3].rfind("portrait565,display,Display test: 200.00 fps,200.00 fps,2,150,", 0), 0u) << rows[3];
-  EXPECT_EQ(rows[3].substr(rows[3].size() - 8), ",100,200");
+  const std::string tail = ",100,200,fps,149.5,100,200";  // min, max, unit, precise median, the runs
+  EXPECT_EQ(rows[3].substr(rows[3].size() - tail.size()), tail) << rows[3];
 }
 
-TEST(Output, BaselineRatios) {
-  JsonValue baseline;
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/tests/frontend/fixtures/" + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Baseline, PreciseMediansWhenBothFilesHaveThem) {
+  BenchReport before = SampleReport();
+  before.device = "rotated565";
+  before.precise[SlotDisplay] = {49.0, 50.0, 51.0};
+  Json baseline;
   std::string error;
-  ASSERT_TRUE(ParseJson(R"({"device": {"name": "rotated565"}, "scores": {"display": {"mean": 75}},
-                           "results": {"float": "2.000 fps"}})",
-                        &baseline, &error))
-      << error;
-  BenchReport r = SampleReport();
-  r.values[1] = {3.0, 3.0};
-  r.texts[1] = "3.000 fps";
-  std::string text = BaselineText(r, baseline, "old.json");
-  EXPECT_NE(text.find("Compared with old.json (rotated565):\n"), std::string::npos);
-  EXPECT_NE(text.find("  Display test: 2.00 x baseline (75.00 -> 150.00)\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  Float test: 1.50 x baseline (2.000 -> 3.000)\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  Integer test: no score in this run\n"), std::string::npos);
+  ASSERT_TRUE(ParseBaseline(JsonText(before), &baseline, &error)) << error;
+  const std::string text = BaselineText(SampleReport(), baseline, "old.json");
+  EXPECT_EQ(text.rfind("Compared with old.json (rotated565), precise medians:\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  Display test: 2.99 x baseline (50.00 -> 149.50 fps)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  Real Float test: 1.00 x baseline (40833.3 -> 40833.3 pts)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  Integer test: no score in this run\n"), std::string::npos);
 }
 
-TEST(Output, PairReadingsUsesTheMonotonicClock) {
-  std::vector<handheld::TickReading> readings = {{0xFFFFFFF0u, 1000000}, {0x10, 33500000}, {50, 40000000}};
-  std::vector<Stretch> s = PairReadings(readings);
-  ASSERT_EQ(s.size(), 1u);  // the odd last reading has no partner
-  EXPECT_EQ(s[0].tickMs, 32u);  // across the tick counter's wrap
-  EXPECT_DOUBLE_EQ(s[0].preciseMs, 32.5);
-}
-
-TEST(Json, RejectsMalformedTextWithItsLine) {
-  JsonValue v;
+// A file that the program wrote before precise scores existed: tick-based medians, said in one line.
+TEST(Baseline, AnOlderFileIsComparedByItsTickValues) {
+  Json baseline;
   std::string error;
-  EXPECT_FALSE(ParseJson("{\n\"a\": 1,\n}", &v, &error));
-  EXPECT_EQ(error.rfind("line 3:", 0), 0u) << error;
-  EXPECT_FALSE(ParseJson("[1] 2", &v, &error));
-  EXPECT_FALSE(ParseJson("\"open", &v, &error));
-  EXPECT_FALSE(ParseJson(std::string(1000, '['), &v, &error));  // too deep, refused without recursion blow-up
-  EXPECT_TRUE(ParseJson(R"({"s": "a\"\\\u00e9\n", "n": -1.5e2, "t": true, "z": null})", &v, &error)) << error;
-  EXPECT_EQ(v.Find("s")->text, "a\"\\\xc3\xa9\n");
-  EXPECT_EQ(v.Find("n")->number, -150);
-  EXPECT_EQ(JsonString("a\"b\\\x01"), "\"a\\\"b\\\\\\u0001\"");
-  EXPECT_EQ(JsonNumber(0.1), "0.1");
-  EXPECT_EQ(JsonNumber(INFINITY), "null");
+  ASSERT_TRUE(ParseBaseline(ReadFixture("results-before-precise.json"), &baseline, &error)) << error;
+  BenchReport now = SampleReport();
+  now.values[SlotInteger] = {2225.43};
+  now.precise[SlotInteger] = {2230.0};
+  const std::string text = BaselineText(now, baseline, "before.json");
+  EXPECT_EQ(text.rfind("Compared with before.json (portrait565):\n"
+                       "  The baseline has no precise scores (an older file): comparing tick-based medians.\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("\n  Integer test: 2.00 x baseline (1112.7 -> 2225.4 fps)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  Display test: 0.02 x baseline (6508.3 -> 150.0 fps)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  3D test: no score in this run\n"), std::string::npos) << text;
+}
+
+TEST(Baseline, MalformedFilesAreRefusedWithTheirLine) {
+  Json v;
+  std::string error;
+  EXPECT_FALSE(ParseBaseline("{\n\"a\": 1,\n}", &v, &error));
+  EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+  EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
+  EXPECT_FALSE(ParseBaseline("[1] 2", &v, &error));
+  EXPECT_FALSE(ParseBaseline("\"open", &v, &error));
+  EXPECT_FALSE(ParseBaseline("[1, 2]", &v, &error));
+  EXPECT_EQ(error, "not a results object");
+  // Deep nesting is read without recursion and refused for what it is.
+  EXPECT_FALSE(ParseBaseline(std::string(100000, '[') + std::string(100000, ']'), &v, &error));
+  EXPECT_EQ(error, "not a results object");
+  EXPECT_TRUE(ParseBaseline(R"({"s": "a\"\\\u00e9\n", "n": -1.5e2})", &v, &error)) << error;
+  EXPECT_EQ(v["s"], "a\"\\\xc3\xa9\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "handheld/device.h"
 #include "platform/gapi.h"
+#include "platform/services.h"
 #include "window_fixture.h"
 
 namespace {
@@ -112,11 +113,14 @@ TEST(Messages, VirtualClockRunsAreDeterministic) {
   const std::vector<uint32_t> first = TickTrace();
   EXPECT_EQ(first, (std::vector<uint32_t>{20005, 10007, 20010, 10014, 20015, 20020, 10021}));
   EXPECT_EQ(TickTrace(), first);
-  const auto readings = handheld::TakeTickReadings();
-  ASSERT_EQ(readings.size(), first.size());
-  EXPECT_EQ(readings.back().tick, 21u);
-  EXPECT_EQ(readings.back().monotonicNs, 21000000u);
-  EXPECT_TRUE(handheld::TakeTickReadings().empty());
+  // The high-resolution counter reads the same virtual time, in nanoseconds.
+  LARGE_INTEGER counter{}, frequency{};
+  ASSERT_TRUE(QueryPerformanceCounter(&counter));
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+  EXPECT_EQ(GetTickCount(), 21u);
+  EXPECT_EQ(counter.QuadPart, 21000000);
+  EXPECT_EQ(frequency.QuadPart, 1000000000);
+  EXPECT_EQ(MonotonicNs(), 21000000u);
 }
 
 TEST(Messages, WaitIdleRunsTheVirtualClockUntilNoTimerRuns) {

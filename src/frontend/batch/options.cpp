@@ -342,8 +342,7 @@ std::string HelpLine(const CLI::Option& option) {
 }  // namespace
 
 const std::vector<TestId>& TestIds() {
-  static const std::vector<TestId> ids = {{"display", 40006}, {"float", 40008}, {"integer", 40009},
-                                          {"flicker", 40012}, {"3d", 40014},    {"summary", 40016}};
+  static const std::vector<TestId> ids(std::begin(kBenchTests), std::end(kBenchTests));
   return ids;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/resource_ids.h"
 #include "handheld/device.h"
 
 namespace batch {
@@ -18,15 +19,12 @@ enum class Progress { Auto, Always, Never };
 enum class DumpFormat { Raw, Png };
 
 // A test the bench can run: its id on the command line, its menu command, its folder in frame dumps.
-struct TestId {
-  const char* name;
-  uint32_t command;
-};
+using TestId = BenchTest;
 // The six tests in menu order.
 const std::vector<TestId>& TestIds();
 const TestId* FindTest(std::string_view name);
 // The menu command that closes the program ("Exit").
-constexpr uint32_t kExitCommand = 40007;
+constexpr uint32_t kExitCommand = IDM_EXIT;
 
 struct Options {
   Command command = Command::Window;

@@ -1,8 +1,12 @@
-// The results table, JSON and CSV of a bench run.
+// The results table, JSON and CSV of a bench run, and the comparison with a baseline file.
 #include "frontend/batch/results_output.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+
+#include <nlohmann/json.hpp>
 
 #include "frontend/batch/stats.h"
 #include "platform/services.h"
@@ -10,19 +14,28 @@
 namespace batch {
 namespace {
 
-// The slot text's own number of decimals, so statistics read like the scores they summarise.
-int DecimalsOf(const std::string& text) {
-  size_t dot = text.find('.');
-  if (dot == std::string::npos) return 0;
-  int count = 0;
-  for (size_t i = dot + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++count;
-  return count;
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// Digits after the point that give a precise value five significant digits, and at least one:
+// 6930.1, 212.91, 25.040, 416666.7.
+int DecimalsFor(double value) {
+  if (!(value > 0) || !std::isfinite(value)) return 1;
+  const int digits = static_cast<int>(std::floor(std::log10(value))) + 1;
+  return std::clamp(5 - digits, 1, 6);
 }
 
 std::string Fixed(double value, int decimals) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
   return buffer;
+}
+
+// The shortest text without an exponent that reads back as `value` ("100000", "1444.4444444444443").
+std::string Number(double value) {
+  char buffer[400];  // enough for any finite double in fixed notation
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
 std::string FormatName(uint32_t flags) {
@@ -47,185 +60,216 @@ std::string RunsPhrase(const BenchReport& report) {
   return text;
 }
 
+std::string PadRight(std::string text, size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+std::string PadLeft(const std::string& text, size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// One score's line of the table, in pieces so that the columns can be aligned.
+struct TableRow {
+  std::string text;                      // as the summary screen words it
+  std::string value, unit, cv, min, max;  // empty when there is nothing to show
+};
+
+TableRow MakeRow(const BenchReport& report, const ScoreSlotInfo& score) {
+  TableRow row;
+  row.text = SummaryLine(score, report.texts[score.slot]);
+  const Stats stats = Summarize(report.precise[score.slot]);
+  if (stats.count == 0) return row;
+  const int decimals = DecimalsFor(stats.median);
+  row.value = Fixed(stats.median, decimals);
+  row.unit = score.unit;
+  if (report.runs > 1 && stats.hasStddev) {
+    row.cv = Fixed(stats.cv * 100, 1);
+    row.min = Fixed(stats.min, decimals);
+    row.max = Fixed(stats.max, decimals);
+  }
+  return row;
+}
+
+// Mean, stddev, median, min and max of `values`, null where there is nothing to compute from.
+void AddStats(OrderedJson& out, const std::vector<double>& values) {
+  const Stats stats = Summarize(values);
+  const bool any = stats.count > 0;
+  auto number = [](double v, bool present) { return present ? OrderedJson(v) : OrderedJson(nullptr); };
+  out["values"] = values;
+  out["mean"] = number(stats.mean, any);
+  out["stddev"] = number(stats.stddev, stats.hasStddev);
+  out["median"] = number(stats.median, any);
+  out["min"] = number(stats.min, any);
+  out["max"] = number(stats.max, any);
+}
+
+// The member `key` of `object` when it is a number.
+const Json* NumberAt(const Json* object, const char* key) {
+  if (object == nullptr || !object->is_object()) return nullptr;
+  auto found = object->find(key);
+  return found != object->end() && found->is_number() ? &*found : nullptr;
+}
+
+const Json* ObjectAt(const Json* object, const char* key) {
+  if (object == nullptr || !object->is_object()) return nullptr;
+  auto found = object->find(key);
+  return found != object->end() && found->is_object() ? &*found : nullptr;
+}
+
 }  // namespace
 
-const std::array<ScoreInfo, kScoreCount>& ScoresInSlotOrder() {
-  static const std::array<ScoreInfo, kScoreCount> scores = {{
-      {"display", "Display test: %s", 0},
-      {"float", "Float test: %s", 1},
-      {"integer", "Integer test: %s", 2},
-      {"flicker", "Flicker: %s", 3},
-      {"3d", "3D test: %s", 4},
-      {"mem_cpu", "Mem. and CPU score: %s", 5},
-      {"real_float", "Real Float test: %s", 6},
-  }};
-  return scores;
-}
-
-const std::array<ScoreInfo, kScoreCount>& ScoresInSummaryOrder() {
-  const auto& s = ScoresInSlotOrder();
-  static const std::array<ScoreInfo, kScoreCount> scores = {s[2], s[1], s[0], s[3], s[4], s[5], s[6]};
-  return scores;
-}
-
-std::string SummaryLine(const ScoreInfo& score, const std::string& slotText) {
+std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText) {
   char line[kTextSlotSize];
-  std::snprintf(line, sizeof line, score.format, slotText.c_str());
+  FormatText(line, score.line, slotText.c_str());
   return line;
 }
 
-std::vector<Stretch> PairReadings(const std::vector<handheld::TickReading>& readings) {
-  std::vector<Stretch> stretches;
-  for (size_t i = 0; i + 1 < readings.size(); i += 2) {
-    const handheld::TickReading& a = readings[i];
-    const handheld::TickReading& b = readings[i + 1];
-    Stretch s;
-    s.tickMs = b.tick - a.tick;
-    s.preciseMs = b.monotonicNs >= a.monotonicNs ? static_cast<double>(b.monotonicNs - a.monotonicNs) / 1e6 : 0.0;
-    stretches.push_back(s);
-  }
-  return stretches;
-}
-
 std::string TableText(const BenchReport& report) {
-  std::string out = "Results on " + report.device + " (" + RunsPhrase(report) + ")\n";
-  std::array<std::string, kScoreCount> lines;
-  size_t width = 0;
-  for (int i = 0; i < kScoreCount; ++i) {
-    const ScoreInfo& score = ScoresInSummaryOrder()[i];
-    lines[i] = SummaryLine(score, report.texts[score.slot]);
-    width = std::max(width, lines[i].size());
+  const bool several = report.runs > 1;
+  const std::string textHeading = several ? "Score (summary screen, last run)" : "Score (summary screen)";
+  const std::string preciseHeading = several ? "Precise: median ± CV  [min … max]" : "Precise";
+  std::array<TableRow, kResultSlots> rows;
+  size_t textWidth = textHeading.size(), valueWidth = 0, cvWidth = 0, minWidth = 0, maxWidth = 0;
+  for (int i = 0; i < kResultSlots; ++i) {
+    rows[i] = MakeRow(report, ScoreOnRow(i));
+    textWidth = std::max(textWidth, rows[i].text.size());
+    valueWidth = std::max(valueWidth, rows[i].value.size());
+    cvWidth = std::max(cvWidth, rows[i].cv.size());
+    minWidth = std::max(minWidth, rows[i].min.size());
+    maxWidth = std::max(maxWidth, rows[i].max.size());
   }
-  for (int i = 0; i < kScoreCount; ++i) {
-    const ScoreInfo& score = ScoresInSummaryOrder()[i];
-    std::string line = lines[i];
-    Stats stats = Summarize(report.values[score.slot]);
-    if (report.runs > 1 && stats.count > 0) {
-      int decimals = DecimalsOf(report.texts[score.slot]);
-      line.resize(width + 3, ' ');
-      line += "median " + Fixed(stats.median, decimals) + "  min " + Fixed(stats.min, decimals) + "  max " +
-              Fixed(stats.max, decimals);
-      if (stats.hasStddev) line += "  stddev " + Fixed(stats.stddev, decimals + 1);
+  std::string out = "Results on " + report.device + " (" + RunsPhrase(report) + ")\n";
+  out += PadRight(textHeading, textWidth + 2) + preciseHeading + "\n";
+  for (const TableRow& row : rows) {
+    std::string line = row.text;
+    if (!row.value.empty()) line = PadRight(line, textWidth + 2) + PadLeft(row.value, valueWidth) + " " + row.unit;
+    if (!row.cv.empty()) {
+      line += " ± " + PadLeft(row.cv, cvWidth) + " %  [" + PadLeft(row.min, minWidth) + " … " +
+              PadLeft(row.max, maxWidth) + "]";
     }
     out += line + "\n";
   }
   return out;
 }
 
-std::string JsonText(const BenchReport& report) {
-  std::string out = "{\n";
-  out += "  \"version\": " + JsonString(report.version) + ",\n";
-  out += "  \"device\": {\"name\": " + JsonString(report.device) + ", \"xPitch\": " + std::to_string(report.xPitch) +
-         ", \"yPitch\": " + std::to_string(report.yPitch) + ", \"format\": " + JsonString(FormatName(report.formatFlags)) +
-         "},\n";
-  out += "  \"clock\": " + JsonString(report.clock) + ",\n";
-  out += "  \"runs\": " + std::to_string(report.runs) + ",\n";
-  out += "  \"warmup\": " + std::to_string(report.warmup) + ",\n";
-  out += "  \"tests\": [";
-  for (size_t i = 0; i < report.tests.size(); ++i) out += (i ? ", " : "") + JsonString(report.tests[i]);
-  out += "],\n";
+OrderedJson JsonDocument(const BenchReport& report) {
+  OrderedJson doc;
+  doc["version"] = report.version;
+  doc["device"] = {{"name", report.device},
+                   {"xPitch", report.xPitch},
+                   {"yPitch", report.yPitch},
+                   {"format", FormatName(report.formatFlags)}};
+  doc["clock"] = report.clock;
+  doc["runs"] = report.runs;
+  doc["warmup"] = report.warmup;
+  doc["tests"] = report.tests;
 
-  out += "  \"results\": {";
-  for (int i = 0; i < kScoreCount; ++i) {
-    const ScoreInfo& score = ScoresInSlotOrder()[i];
-    out += std::string(i ? ", " : "") + JsonString(score.key) + ": " + JsonString(report.texts[score.slot]);
+  OrderedJson& results = doc["results"] = OrderedJson::object();
+  for (const ScoreSlotInfo& score : kScoreSlots) results[score.key] = report.texts[score.slot];
+
+  OrderedJson& scores = doc["scores"] = OrderedJson::object();
+  for (const ScoreSlotInfo& score : kScoreSlots) {
+    OrderedJson& entry = scores[score.key];
+    entry["line"] = SummaryLine(score, report.texts[score.slot]);
+    entry["unit"] = score.unit;
+    AddStats(entry, report.values[score.slot]);
+    AddStats(entry["precise"], report.precise[score.slot]);
   }
-  out += "},\n";
 
-  out += "  \"scores\": {\n";
-  for (int i = 0; i < kScoreCount; ++i) {
-    const ScoreInfo& score = ScoresInSlotOrder()[i];
-    const std::vector<double>& values = report.values[score.slot];
-    Stats stats = Summarize(values);
-    auto number = [&](double v, bool present) { return present ? JsonNumber(v) : std::string("null"); };
-    out += "    " + JsonString(score.key) + ": {\"line\": " + JsonString(SummaryLine(score, report.texts[score.slot])) +
-           ", \"values\": [";
-    for (size_t v = 0; v < values.size(); ++v) out += (v ? ", " : "") + JsonNumber(values[v]);
-    bool any = stats.count > 0;
-    out += "], \"mean\": " + number(stats.mean, any) + ", \"stddev\": " + number(stats.stddev, stats.hasStddev) +
-           ", \"median\": " + number(stats.median, any) + ", \"min\": " + number(stats.min, any) +
-           ", \"max\": " + number(stats.max, any) + "}" + (i + 1 < kScoreCount ? "," : "") + "\n";
-  }
-  out += "  },\n";
-
-  out += "  \"timings\": {";
-  bool firstTest = true;
+  OrderedJson& timings = doc["timings"] = OrderedJson::object();
   for (const std::string& test : report.tests) {
     auto found = report.timings.find(test);
     if (found == report.timings.end()) continue;
-    out += std::string(firstTest ? "\n" : ",\n") + "    " + JsonString(test) + ": [";
-    firstTest = false;
-    for (size_t run = 0; run < found->second.size(); ++run) {
-      out += run ? ", [" : "[";
-      const std::vector<Stretch>& stretches = found->second[run];
-      for (size_t s = 0; s < stretches.size(); ++s)
-        out += std::string(s ? ", " : "") + "{\"tick_ms\": " + std::to_string(stretches[s].tickMs) +
-               ", \"precise_ms\": " + JsonNumber(stretches[s].preciseMs) + "}";
-      out += "]";
+    OrderedJson& runs = timings[test] = OrderedJson::array();
+    for (const std::vector<Stretch>& stretches : found->second) {
+      OrderedJson run = OrderedJson::array();
+      for (const Stretch& s : stretches) run.push_back({{"tick_ms", s.tickMs}, {"precise_ms", s.preciseMs}});
+      runs.push_back(std::move(run));
     }
-    out += "]";
   }
-  out += firstTest ? "},\n" : "\n  },\n";
+  doc["missing_files"] = report.missingFiles;
+  return doc;
+}
 
-  out += "  \"missing_files\": [";
-  for (size_t i = 0; i < report.missingFiles.size(); ++i) out += (i ? ", " : "") + JsonString(report.missingFiles[i]);
-  out += "]\n}\n";
-  return out;
+std::string JsonText(const BenchReport& report) {
+  // Texts that are not UTF-8 (a device path, say) are written with replacement characters rather than
+  // refused.
+  return JsonDocument(report).dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n";
 }
 
 std::string CsvText(const BenchReport& report) {
-  std::string out = "device,score,line,text,count,mean,stddev,median,min,max";
+  std::string out = "device,score,line,text,count,mean,stddev,median,min,max,unit,precise";
   for (int run = 1; run <= report.runs; ++run) out += ",run_" + std::to_string(run);
   out += "\n";
-  for (const ScoreInfo& score : ScoresInSummaryOrder()) {
+  for (int row = 0; row < kResultSlots; ++row) {
+    const ScoreSlotInfo& score = ScoreOnRow(row);
     const std::vector<double>& values = report.values[score.slot];
-    Stats stats = Summarize(values);
-    bool any = stats.count > 0;
-    auto number = [&](double v, bool present) { return present ? JsonNumber(v) : std::string(); };
+    const Stats stats = Summarize(values);
+    const Stats precise = Summarize(report.precise[score.slot]);
+    const bool any = stats.count > 0;
+    auto number = [](double v, bool present) { return present ? Number(v) : std::string(); };
     out += CsvField(report.device) + "," + score.key + "," + CsvField(SummaryLine(score, report.texts[score.slot])) +
            "," + CsvField(report.texts[score.slot]) + "," + std::to_string(stats.count) + "," +
            number(stats.mean, any) + "," + number(stats.stddev, stats.hasStddev) + "," + number(stats.median, any) +
-           "," + number(stats.min, any) + "," + number(stats.max, any);
+           "," + number(stats.min, any) + "," + number(stats.max, any) + "," + score.unit + "," +
+           number(precise.median, precise.count > 0);
     for (int run = 0; run < report.runs; ++run)
-      out += "," + (static_cast<size_t>(run) < values.size() ? JsonNumber(values[run]) : std::string());
+      out += "," + (static_cast<size_t>(run) < values.size() ? Number(values[run]) : std::string());
     out += "\n";
   }
   return out;
 }
 
-std::string BaselineText(const BenchReport& report, const JsonValue& baseline, const std::string& name) {
+bool ParseBaseline(const std::string& text, Json* baseline, std::string* error) {
+  try {
+    *baseline = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // "[json.exception.parse_error.101] parse error at line 3, ..." without the library's tag.
+    const std::string what = e.what();
+    const size_t tag = what.find("] ");
+    *error = tag == std::string::npos ? what : what.substr(tag + 2);
+    return false;
+  }
+  if (!baseline->is_object()) {
+    *error = "not a results object";
+    return false;
+  }
+  return true;
+}
+
+std::string BaselineText(const BenchReport& report, const Json& baseline, const std::string& name) {
   std::string out = "Compared with " + name;
-  if (const JsonValue* device = baseline.Find("device"))
-    if (const JsonValue* deviceName = device->Find("name"); deviceName && deviceName->kind == JsonValue::String)
-      out += " (" + deviceName->text + ")";
-  out += ":\n";
-  const JsonValue* scores = baseline.Find("scores");
-  const JsonValue* results = baseline.Find("results");
-  for (const ScoreInfo& score : ScoresInSummaryOrder()) {
-    std::string label = SummaryLine(score, "");
-    while (!label.empty() && label.back() == ' ') label.pop_back();
-    if (!label.empty() && label.back() == ':') label.pop_back();
-    // The baseline's mean, or the number of its slot text when it has no statistics.
-    double before = 0;
-    bool haveBefore = false;
-    if (const JsonValue* entry = scores ? scores->Find(score.key) : nullptr)
-      if (const JsonValue* mean = entry->Find("mean"); mean && mean->kind == JsonValue::Number)
-        before = mean->number, haveBefore = true;
-    if (!haveBefore && results)
-      if (const JsonValue* text = results->Find(score.key); text && text->kind == JsonValue::String)
-        if (auto number = ScoreNumber(text->text)) before = *number, haveBefore = true;
-    Stats now = Summarize(report.values[score.slot]);
-    int decimals = DecimalsOf(report.texts[score.slot]);
-    out += "  " + label + ": ";
+  if (const Json* device = ObjectAt(&baseline, "device"))
+    if (auto deviceName = device->find("name"); deviceName != device->end() && deviceName->is_string())
+      out += " (" + deviceName->get<std::string>() + ")";
+  const Json* scores = ObjectAt(&baseline, "scores");
+  bool precise = false;
+  if (scores != nullptr)
+    for (const auto& entry : scores->items()) precise = precise || ObjectAt(&entry.value(), "precise") != nullptr;
+  out += precise ? ", precise medians:\n"
+                 : ":\n  The baseline has no precise scores (an older file): comparing tick-based medians.\n";
+  for (int row = 0; row < kResultSlots; ++row) {
+    const ScoreSlotInfo& score = ScoreOnRow(row);
+    const Json* entry = ObjectAt(scores, score.key);
+    const Json* before = precise ? NumberAt(ObjectAt(entry, "precise"), "median") : NumberAt(entry, "median");
+    const Stats now = Summarize(precise ? report.precise[score.slot] : report.values[score.slot]);
+    out += "  " + std::string(ScoreLabel(score)) + ": ";
     if (now.count == 0) {
       out += "no score in this run\n";
-    } else if (!haveBefore) {
+      continue;
+    }
+    if (before == nullptr) {
       out += "no score in the baseline\n";
-    } else if (before == 0) {
-      out += Fixed(now.mean, decimals) + " (baseline 0)\n";
+      continue;
+    }
+    const double then = before->get<double>();
+    const int decimals = DecimalsFor(std::max(then, now.median));
+    const std::string nowText = Fixed(now.median, decimals) + " " + score.unit;
+    if (!(then > 0)) {
+      out += nowText + " (baseline " + Fixed(then, decimals) + ")\n";
     } else {
-      out += Fixed(now.mean / before, 2) + " x baseline (" + Fixed(before, decimals) + " -> " +
-             Fixed(now.mean, decimals) + ")\n";
+      out += Fixed(now.median / then, 2) + " x baseline (" + Fixed(then, decimals) + " -> " + nowText + ")\n";
     }
   }
   return out;

@@ -1,7 +1,11 @@
-// What a bench run reports and the three shapes it takes: the table (the seven summary-screen lines,
-// with statistics when there were several runs), JSON and CSV. Scores are keyed as in the JSON
-// ("display", "float", "integer", "flicker", "3d", "mem_cpu", "real_float", the ResultTable order);
-// the table and CSV list them in the summary screen's order.
+// What a bench run reports and the shapes it takes: the table, JSON and CSV, and the comparison with
+// an earlier JSON file (--baseline). Every score is named by the score table (bench/scores.h): JSON
+// lists them in ResultTable's order, the table and CSV in the summary screen's.
+//
+// Two numbers per score and run: the tick-based value (the number its text shows, a lower bound when
+// the stretch took under one tick) and the precise value (the same formula over the monotonic time).
+// Statistics are those of hyperfine: mean, stddev (sample, n - 1), median, min, max; the table adds
+// the coefficient of variation (stddev / mean) of the precise values.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -9,26 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "frontend/batch/json.h"
-#include "handheld/device.h"
+#include <nlohmann/json_fwd.hpp>
+
+#include "bench/results.h"
+#include "bench/scores.h"
 
 namespace batch {
 
-constexpr int kScoreCount = 7;
-
-struct ScoreInfo {
-  const char* key;     // JSON key
-  const char* format;  // the summary screen's line, with %s for the slot text
-  int slot;            // index into ResultTable
-};
-// In the summary screen's order: Integer, Float, Display, Flicker, 3D, Mem. and CPU, Real Float.
-const std::array<ScoreInfo, kScoreCount>& ScoresInSummaryOrder();
-// The same seven in ResultTable's (storage) order.
-const std::array<ScoreInfo, kScoreCount>& ScoresInSlotOrder();
 // "Integer test: 123.45 fps", cut to the summary's 104-byte line as the screen would cut it.
-std::string SummaryLine(const ScoreInfo& score, const std::string& slotText);
+std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText);
 
-// One timed stretch of a test: a pair of tick readings, and the monotonic clock beside them.
+// One timed stretch of a test: its ticks, and the monotonic clock's duration of the same stretch.
 struct Stretch {
   uint32_t tickMs = 0;
   double preciseMs = 0;
@@ -42,20 +37,24 @@ struct BenchReport {
   std::string clock;           // "real" or "virtual"
   int runs = 0, warmup = 0;
   std::vector<std::string> tests;
-  std::array<std::string, kScoreCount> texts;          // slot texts after the last run, by slot
-  std::array<std::vector<double>, kScoreCount> values;  // each measured run's number, by slot
-  // Per test id: per measured run, its timed stretches in order.
+  std::array<std::string, kResultSlots> texts;           // slot texts after the last run, by slot
+  std::array<std::vector<double>, kResultSlots> values;  // each measured run's tick-based value, by slot
+  std::array<std::vector<double>, kResultSlots> precise; // ... and its precise value
+  // Per test id: per measured run, its timed stretches in the order they were timed.
   std::map<std::string, std::vector<std::vector<Stretch>>> timings;
   std::vector<std::string> missingFiles;
 };
 
-// Pairs tick readings in order (first with second, third with fourth...); an odd last one is dropped.
-std::vector<Stretch> PairReadings(const std::vector<handheld::TickReading>& readings);
-
 std::string TableText(const BenchReport& report);
+nlohmann::ordered_json JsonDocument(const BenchReport& report);
 std::string JsonText(const BenchReport& report);
 std::string CsvText(const BenchReport& report);
-// "Compared with FILE:" and one line per score: its mean's ratio to the baseline's.
-std::string BaselineText(const BenchReport& report, const JsonValue& baseline, const std::string& name);
+
+// Reads a results file for --baseline. False, with one line in *error, when `text` is not a JSON object.
+bool ParseBaseline(const std::string& text, nlohmann::json* baseline, std::string* error);
+// "Compared with FILE (device), …:" and one line per score: this run's median over the baseline's.
+// Precise medians when the baseline has them; with a file written before precise scores existed, the
+// tick-based medians, and one line that says so.
+std::string BaselineText(const BenchReport& report, const nlohmann::json& baseline, const std::string& name);
 
 }  // namespace batch

@@ -4,16 +4,16 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
-#include "bench/results.h"
+#include <nlohmann/json.hpp>
+
 #include "frontend/atomic_file.h"
+#include "frontend/batch/device_scores.h"
+#include "frontend/batch/headless.h"
 #include "frontend/batch/interrupt.h"
-#include "frontend/batch/json.h"
 #include "frontend/batch/results_output.h"
 #include "frontend/batch/session.h"
-#include "frontend/batch/stats.h"
+#include "frontend/input_file.h"
 #include "frontend/png_writer.h"
 #include "frontend/sdl/window.h"
 
@@ -23,8 +23,6 @@
 
 namespace batch {
 namespace {
-
-constexpr uint32_t kCloseLimitMs = 10000;
 
 // One line on stderr that says where the run is; redrawn in place on a terminal.
 struct ProgressLine {
@@ -48,18 +46,22 @@ struct BenchOutcome {
   handheld::Screen screenshot;
 };
 
-// Runs every warm-up and measured run, on whichever thread drives the device.
+// Runs every warm-up and measured run, on whichever thread drives the device. After each test the
+// scores are copied on the handheld's thread; the records stored since the copy before are that test's
+// timed stretches.
 void Drive(const Options& options, const std::vector<const TestId*>& tests, Session* session, ProgressLine* progress,
            BenchOutcome* outcome) {
   if (!WaitUntilIdle()) {
     outcome->error = "the program ended before the benchmark could start";
     return;
   }
-  handheld::TakeTickReadings();
+  DeviceScores scores = ReadDeviceScores();
+  uint32_t seen = LatestSequence(scores);
   int total = options.warmup + options.runs;
   for (int run = 0; run < total; ++run) {
     bool measured = run >= options.warmup;
     bool dumping = run == 0 && !options.dumpFrames.empty();
+    const uint32_t runStart = seen;
     for (size_t t = 0; t < tests.size(); ++t) {
       const TestId& test = *tests[t];
       std::string where = measured ? "run " + std::to_string(run - options.warmup + 1) + "/" + std::to_string(options.runs)
@@ -69,7 +71,6 @@ void Drive(const Options& options, const std::vector<const TestId*>& tests, Sess
       handheld::PostCommand(test.command);
       bool idle = WaitUntilIdle();
       if (dumping) SetDumpTest(session, "");
-      std::vector<handheld::TickReading> readings = handheld::TakeTickReadings();
       if (!idle) {
         outcome->error = std::string("the program ended during the ") + test.name + " test";
         return;
@@ -78,34 +79,18 @@ void Drive(const Options& options, const std::vector<const TestId*>& tests, Sess
         outcome->error = error;
         return;
       }
-      if (measured) outcome->report.timings[test.name].push_back(PairReadings(readings));
+      scores = ReadDeviceScores();
+      if (measured) outcome->report.timings[test.name].push_back(StretchesSince(scores, seen));
+      seen = LatestSequence(scores);
     }
-    if (measured) {
-      for (int slot = 0; slot < kScoreCount; ++slot)
-        if (auto number = ScoreNumber(ResultTable[slot])) outcome->report.values[slot].push_back(*number);
-    }
+    if (measured) AddRunScores(scores, runStart, &outcome->report);
   }
   progress->Clear();
-  for (int slot = 0; slot < kScoreCount; ++slot) outcome->report.texts[slot] = ResultTable[slot];
+  outcome->report.texts = scores.texts;
   outcome->report.missingFiles = handheld::MissingFilesOpened();
   if (!options.screenshot.empty()) outcome->screenshot = handheld::CaptureScreen();
-  if (!CloseProgram(kCloseLimitMs)) {
-    outcome->error = "the program did not close after \"Exit\"";
-    return;
-  }
+  if (!CloseAsExit(&outcome->error)) return;
   outcome->ok = true;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  *text = buffer.str();
-  return true;
 }
 
 // Writes to a file through the whole-or-nothing writer, or to stdout for "-".
@@ -123,21 +108,6 @@ bool Emit(const std::string& target, const std::string& text, std::string* error
 
 }  // namespace
 
-bool HaveDeviceRoot(const std::string& deviceRoot) {
-  if (!deviceRoot.empty()) return true;
-  std::fprintf(stderr, "quorvane: no device root found (give --device-root DIR or set QUORVANE_DEVICE_ROOT)\n");
-  return false;
-}
-
-handheld::DeviceOptions BatchDeviceOptions(const Options& options, const std::string& deviceRoot) {
-  handheld::DeviceOptions device;
-  device.deviceRoot = deviceRoot;
-  device.profile = options.device;
-  device.clock = options.clock;
-  device.singleInstance = false;
-  return device;
-}
-
 int RunBench(const Options& options, const std::string& deviceRoot, const std::function<int()>& program) {
   // Everything that can be checked before a long run is checked first.
   std::vector<const TestId*> tests;
@@ -146,12 +116,13 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   } else {
     for (const std::string& name : options.tests) tests.push_back(FindTest(name));
   }
-  JsonValue baseline;
+  nlohmann::json baseline;
   if (!options.baseline.empty()) {
     std::string text, error;
-    if (!ReadWholeFile(options.baseline, &text, &error) || !ParseJson(text, &baseline, &error) ||
-        baseline.kind != JsonValue::Object) {
-      if (error.empty()) error = "not a results object";
+    // A baseline that cannot be used is bad usage, whatever kept it from being read.
+    const bool read = frontend::ReadInputFile(options.baseline, frontend::kInputFileLimit, frontend::Overflow::Refuse,
+                                              &text, &error) == frontend::InputStatus::Ok;
+    if (!read || !ParseBaseline(text, &baseline, &error)) {
       std::fprintf(stderr, "quorvane: --baseline %s: %s\n", options.baseline.c_str(), error.c_str());
       return 2;
     }
@@ -163,18 +134,8 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
       return 1;
     }
   }
-  if (!HaveDeviceRoot(deviceRoot)) return 1;
   Session session;
-  session.answerYes = options.flickerYes;
-  session.dumpDir = options.dumpFrames;
-  session.dumpFormat = options.dumpFormat;
-  if (!options.dumpFrames.empty()) {
-    std::string error;
-    if (!frontend::MakeDirectories(options.dumpFrames, &error)) {
-      std::fprintf(stderr, "quorvane: %s\n", error.c_str());
-      return 1;
-    }
-  }
+  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
 
   ProgressLine progress;
   progress.terminal = ::isatty(STDERR_FILENO) != 0;
@@ -195,9 +156,6 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   report.warmup = options.warmup;
   for (const TestId* test : tests) report.tests.push_back(test->name);
 
-  InstallInterruptHandlers();
-  handheld::DeviceOptions device = BatchDeviceOptions(options, deviceRoot);
-  handheld::FrontEndSeam seam = SeamFor(&session);
   auto drive = [&] { Drive(options, tests, &session, &progress, &outcome); };
   std::string reason;
   if (options.window && !frontend::WindowAvailable(&reason)) {
@@ -205,32 +163,23 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   } else if (options.window) {
     std::string error;
     frontend::WindowOptions window;
-    frontend::RunWindow(window, device, seam, program, drive, &error);
+    frontend::RunWindow(window, BatchDeviceOptions(options, deviceRoot), SeamFor(&session), program, drive, &error);
     if (!error.empty() && outcome.error.empty() && !outcome.ok) outcome.error = error;
   }
   if (!options.window || !reason.empty()) {
-    std::string error;
-    if (!handheld::StartDevice(device, seam, program, &error)) {
-      std::fprintf(stderr, "quorvane: cannot start the device: %s\n", error.c_str());
-      return 1;
-    }
+    if (!StartHeadless(options, deviceRoot, &session, program)) return 1;
     drive();
     if (outcome.ok || !handheld::DeviceRunning()) handheld::JoinDevice();
   }
   ExitIfInterrupted();
   if (!outcome.ok) {
     progress.Clear();
+    if (handheld::DeviceRunning()) ExitStuck(outcome.error);  // stuck inside a test: it cannot be joined
     std::fprintf(stderr, "quorvane: %s\n", outcome.error.c_str());
-    std::fflush(stderr);
-    if (handheld::DeviceRunning()) {
-      frontend::RemovePendingTempFiles();
-      ::_exit(1);  // the program is stuck inside a test; it cannot be joined
-    }
     return 1;
   }
 
-  for (const std::string& file : report.missingFiles)
-    std::fprintf(stderr, "quorvane: warning: the device file %s was missing (the run created it empty)\n", file.c_str());
+  WarnMissingFiles(report.missingFiles);
 
   FILE* tableStream = options.json == "-" || options.csv == "-" ? stderr : stdout;
   std::string table = TableText(report);

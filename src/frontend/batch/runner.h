@@ -14,11 +14,4 @@ namespace batch {
 // host folder already chosen for the device's files.
 int RunBench(const Options& options, const std::string& deviceRoot, const std::function<int()>& program);
 
-// False, with one line on stderr, when no device root was found.
-bool HaveDeviceRoot(const std::string& deviceRoot);
-
-// The device options every batch command starts the handheld with: no single-instance lock, since
-// headless runs are independent of each other and of a window that may be open.
-handheld::DeviceOptions BatchDeviceOptions(const Options& options, const std::string& deviceRoot);
-
 }  // namespace batch

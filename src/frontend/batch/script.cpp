@@ -1,24 +1,21 @@
 // Script parsing and the script driver.
 #include "frontend/batch/script.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <sstream>
 
 #include "frontend/atomic_file.h"
+#include "frontend/batch/headless.h"
 #include "frontend/echo.h"
 #include "frontend/input_file.h"
 #include "frontend/batch/interrupt.h"
-#include "frontend/batch/runner.h"
 #include "frontend/batch/session.h"
 #include "frontend/png_writer.h"
 
 namespace batch {
 namespace {
 
-constexpr uint32_t kCloseLimitMs = 10000;
 constexpr uint32_t kLongestWaitMs = 24u * 60 * 60 * 1000;
 // No action needs more than a file name; a longer line is not a script's.
 constexpr size_t kLongestLine = 4096;
@@ -168,28 +165,20 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     return 2;
   }
 
-  if (!HaveDeviceRoot(deviceRoot)) return 1;
   Session session;
-  session.dumpDir = options.dumpFrames;
-  session.dumpFormat = options.dumpFormat;
-  if (!options.dumpFrames.empty() && !frontend::MakeDirectories(options.dumpFrames, &error)) {
-    std::fprintf(stderr, "quorvane: %s\n", error.c_str());
-    return 1;
-  }
-  InstallInterruptHandlers();
-  if (!handheld::StartDevice(BatchDeviceOptions(options, deviceRoot), SeamFor(&session), program, &error)) {
-    std::fprintf(stderr, "quorvane: cannot start the device: %s\n", error.c_str());
-    return 1;
-  }
+  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
+  if (!StartHeadless(options, deviceRoot, &session, program)) return 1;
+  // Closes the program as "Exit" does and joins it; one that will not close ends the process.
+  auto close = [] {
+    std::string why;
+    if (!CloseAsExit(&why)) ExitStuck(why);
+    handheld::JoinDevice();
+  };
   auto stop = [&](int line, const std::string& why) {
     if (line > 0) std::fprintf(stderr, "quorvane: %s: line %d: %s\n", name.c_str(), line, why.c_str());
     else std::fprintf(stderr, "quorvane: %s: %s\n", name.c_str(), why.c_str());
     std::fflush(stderr);
-    if (!CloseProgram(kCloseLimitMs)) {
-      frontend::RemovePendingTempFiles();
-      ::_exit(1);
-    }
-    handheld::JoinDevice();
+    close();
     return 1;
   };
 
@@ -223,16 +212,9 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     }
     if (std::string dumpError = DumpError(&session); !dumpError.empty()) return stop(action.line, dumpError);
   }
-  if (!CloseProgram(kCloseLimitMs)) {
-    std::fprintf(stderr, "quorvane: the program did not close after \"Exit\"\n");
-    frontend::RemovePendingTempFiles();
-    std::fflush(stderr);
-    ::_exit(1);
-  }
-  handheld::JoinDevice();
+  close();
   ExitIfInterrupted();
-  for (const std::string& file : handheld::MissingFilesOpened())
-    std::fprintf(stderr, "quorvane: warning: the device file %s was missing (the run created it empty)\n", file.c_str());
+  WarnMissingFiles(handheld::MissingFilesOpened());
   return 0;
 }
 

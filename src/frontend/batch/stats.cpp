@@ -2,26 +2,9 @@
 #include "frontend/batch/stats.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 namespace batch {
-
-std::optional<double> ScoreNumber(const std::string& text) {
-  size_t at = 0;
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  if (at < text.size() && (text[at] == '>' || text[at] == '<')) ++at;
-  if (at == text.size()) return std::nullopt;
-  char first = text[at];
-  if (!std::isdigit(static_cast<unsigned char>(first)) && first != '-' && first != '+' && first != '.')
-    return std::nullopt;
-  const char* start = text.c_str() + at;
-  char* end = nullptr;
-  double value = std::strtod(start, &end);
-  if (end == start || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
 
 Stats Summarize(const std::vector<double>& values) {
   Stats s;
@@ -41,6 +24,7 @@ Stats Summarize(const std::vector<double>& values) {
     for (double v : sorted) squares += (v - s.mean) * (v - s.mean);
     s.stddev = std::sqrt(squares / static_cast<double>(s.count - 1));
     s.hasStddev = true;
+    if (s.mean > 0) s.cv = s.stddev / s.mean;
   }
   return s;
 }

@@ -5,7 +5,7 @@
 // An elapsed time of 0 ms has no finite score: the slot then shows the lower bound that 1 ms would
 // give, marked with '>' (">100000.0", ">251000.0 fps"). A part that could not be allocated is skipped
 // from then on: without image or canvas nothing is rendered or copied, without mesh no model is drawn.
-#include "engine3d/test3d.h"
+#include "bench/test3d.h"
 
 #include <cstdlib>
 
@@ -29,6 +29,8 @@ constexpr uint8_t kMadeImage = 1, kMadeCanvas = 2, kMadeMesh = 4, kMadeSurface =
 constexpr UINT kTimer3D = 102;
 constexpr int32_t kTimerFrames = 251;
 const char16_t kMeshPath[] = u"\\Program Files\\Quorvane\\bull.3ds";
+// The monotonic reading beside Scene3D.startTick for the timer-driven frames.
+uint64_t timerFramesStartNs = 0;
 
 // How many pixels the frame buffer holds from pixel (0, 0) onward in memory, by DisplayInfo's layout.
 // The off-screen image is copied in one block; on a layout whose (0, 0) is not the lowest address the
@@ -109,12 +111,15 @@ void Start3DTest(HWND window) {
   renderPitch = DisplayInfo.yPitch < 0 ? DisplayInfo.xPitch >> 1 : DisplayInfo.yPitch >> 1;
 
   Scene3D.startTick = TickCount();
+  const uint64_t startNs = MonotonicNs();
   Draw3DFrame();
+  const uint64_t endNs = MonotonicNs();
   const uint32_t elapsed = TickCount() - Scene3D.startTick;
-  StoreRate(ResultTable[SlotMemCpu], "%.1f", 100000.0, elapsed, 1.0);
+  StoreRate(SlotMemCpu, "%.1f", {100000.0, TickUnit::Millisecond, elapsed, endNs - startNs});
 
   StartTimer(window, kTimer3D, 1);
   Scene3D.startTick = TickCount();
+  timerFramesStartNs = MonotonicNs();
   Scene3D.running = true;
 }
 
@@ -126,9 +131,10 @@ void Step3DTest(HWND window) {
   }
   Scene3D.running = false;
   StopTimer(window, kTimer3D);
+  const uint64_t endNs = MonotonicNs();
   const uint32_t elapsed = TickCount() - Scene3D.startTick;
   const double frames = static_cast<double>(Scene3D.frameCount);
   Scene3D.frameCount = 0;
-  StoreRate(ResultTable[Slot3D], "%.1f fps", frames, elapsed, 0.001);
+  StoreRate(Slot3D, "%.1f fps", {frames, TickUnit::Second, elapsed, endNs - timerFramesStartNs});
   CloseTimedTest(window);
 }

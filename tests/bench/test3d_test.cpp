@@ -15,7 +15,7 @@
 #include "bench/results.h"
 #include "engine3d/canvas.h"
 #include "engine3d/mesh.h"
-#include "engine3d/test3d.h"
+#include "bench/test3d.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
 #include "handheld/display.h"
@@ -98,6 +98,14 @@ TEST_F(Run3D, WholeRunsMatchTheGoldenFramesAndContinueTheTurn) {
   EXPECT_STREQ(ResultTable[SlotMemCpu], "1250.0");
   EXPECT_STREQ(ResultTable[Slot3D], "25.0 fps");
   EXPECT_EQ(Scene3D.rotationAngle, kFramesPerRun * 1024);
+  // The records: Mem. and CPU per millisecond, the 251 timer frames per second, timed in that order.
+  const ScoreRecord memCpu = ResultRecords[SlotMemCpu], frames3D = ResultRecords[Slot3D];
+  EXPECT_EQ(memCpu.stretch.unit, TickUnit::Millisecond);
+  EXPECT_EQ(memCpu.stretch.elapsedNs, 80000000u);
+  EXPECT_EQ(frames3D.stretch.work, 251.0);
+  EXPECT_EQ(frames3D.stretch.elapsedNs, uint64_t{frames3D.stretch.elapsedTicks} * 1000000);
+  EXPECT_DOUBLE_EQ(PreciseRate(frames3D.stretch), TickRate(frames3D.stretch));  // the virtual time
+  EXPECT_LT(memCpu.sequence, frames3D.sequence);
 
   Recorder second;
   Run(&second);

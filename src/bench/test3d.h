@@ -1,4 +1,5 @@
-// The 3D test driver: the first frame from the menu command, 251 more from timer ticks.
+// The 3D test driver: the first frame from the menu command, 251 more from timer ticks. It lives with
+// the other tests; the engine it drives (engine3d/) knows nothing of tests or scores.
 #pragma once
 #include <cstdint>
 #include "gfx/surface.h"
@@ -25,5 +26,3 @@ extern int32_t renderPitch;
 void Start3DTest(HWND window);
 void Step3DTest(HWND window);
 void Draw3DFrame();
-// Static start-up step: the aligned scratch word through which the 3DS loader reads file fields.
-void InitFieldScratch();

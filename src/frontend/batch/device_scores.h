@@ -1,0 +1,31 @@
+// The scores as the device holds them, copied on the handheld's thread (handheld::OnDevice) at a
+// quiet moment: the seven slot texts, shown as they are, and the records of the timed stretches,
+// from which every number is computed. No number is ever read back from a text.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "bench/results.h"
+#include "frontend/batch/results_output.h"
+
+namespace batch {
+
+struct DeviceScores {
+  std::array<std::string, kResultSlots> texts;
+  std::array<ScoreRecord, kResultSlots> records;
+};
+
+DeviceScores ReadDeviceScores();
+
+// The highest record sequence in the copy: stretches stored later are newer than this copy.
+uint32_t LatestSequence(const DeviceScores& scores);
+
+// The stretches stored after sequence `since`, in the order they were timed (a test's timings).
+std::vector<Stretch> StretchesSince(const DeviceScores& scores, uint32_t since);
+
+// Adds one measured run to the report: for every slot stored after sequence `since`, its tick-based
+// value (the number its text shows) and its precise value.
+void AddRunScores(const DeviceScores& scores, uint32_t since, BenchReport* report);
+
+}  // namespace batch

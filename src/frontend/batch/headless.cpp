@@ -1,0 +1,68 @@
+// The start-up and close of a headless run.
+#include "frontend/batch/headless.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "frontend/atomic_file.h"
+#include "frontend/batch/interrupt.h"
+
+namespace batch {
+
+bool HaveDeviceRoot(const std::string& deviceRoot) {
+  if (!deviceRoot.empty()) return true;
+  std::fprintf(stderr, "quorvane: no device root found (give --device-root DIR or set QUORVANE_DEVICE_ROOT)\n");
+  return false;
+}
+
+handheld::DeviceOptions BatchDeviceOptions(const Options& options, const std::string& deviceRoot) {
+  handheld::DeviceOptions device;
+  device.deviceRoot = deviceRoot;
+  device.profile = options.device;
+  device.clock = options.clock;
+  device.singleInstance = false;
+  return device;
+}
+
+bool PrepareHeadless(const Options& options, const std::string& deviceRoot, Session* session) {
+  if (!HaveDeviceRoot(deviceRoot)) return false;
+  session->answerYes = options.flickerYes;
+  session->dumpDir = options.dumpFrames;
+  session->dumpFormat = options.dumpFormat;
+  std::string error;
+  if (!options.dumpFrames.empty() && !frontend::MakeDirectories(options.dumpFrames, &error)) {
+    std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+    return false;
+  }
+  InstallInterruptHandlers();
+  return true;
+}
+
+bool StartHeadless(const Options& options, const std::string& deviceRoot, Session* session,
+                   const std::function<int()>& program) {
+  std::string error;
+  if (handheld::StartDevice(BatchDeviceOptions(options, deviceRoot), SeamFor(session), program, &error)) return true;
+  std::fprintf(stderr, "quorvane: cannot start the device: %s\n", error.c_str());
+  return false;
+}
+
+bool CloseAsExit(std::string* error) {
+  if (CloseProgram(kCloseLimitMs)) return true;
+  *error = "the program did not close after \"Exit\"";
+  return false;
+}
+
+void ExitStuck(const std::string& why) {
+  std::fprintf(stderr, "quorvane: %s\n", why.c_str());
+  std::fflush(stderr);
+  frontend::RemovePendingTempFiles();
+  ::_exit(1);
+}
+
+void WarnMissingFiles(const std::vector<std::string>& files) {
+  for (const std::string& file : files)
+    std::fprintf(stderr, "quorvane: warning: the device file %s was missing (the run created it empty)\n", file.c_str());
+}
+
+}  // namespace batch
