@@ -13,6 +13,7 @@
 #include "frontend/batch/runner.h"
 #include "frontend/batch/script.h"
 #include "frontend/meshinfo.h"
+#include "frontend/sdl/key_map.h"
 #include "frontend/sdl/window.h"
 #include "handheld/device.h"
 #include "handheld/files.h"

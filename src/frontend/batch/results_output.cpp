@@ -188,6 +188,8 @@ OrderedJson JsonDocument(const BenchReport& report) {
       runs.push_back(std::move(run));
     }
   }
+  if (report.dumped)
+    doc["frameDumps"] = {{"frames", report.dumpFrames}, {"waits", report.dumpWaits}, {"waitMs", report.dumpWaitMs}};
   doc["missing_files"] = report.missingFiles;
   return doc;
 }

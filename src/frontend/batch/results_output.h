@@ -43,6 +43,11 @@ struct BenchReport {
   // Per test id: per measured run, its timed stretches in the order they were timed.
   std::map<std::string, std::vector<std::vector<Stretch>>> timings;
   std::vector<std::string> missingFiles;
+  // Frame dumps (--dump-frames): frames written, and how often and how long the handheld waited for
+  // the writer because every slot of its queue was taken.
+  bool dumped = false;
+  uint64_t dumpFrames = 0, dumpWaits = 0;
+  double dumpWaitMs = 0;
 };
 
 std::string TableText(const BenchReport& report);
