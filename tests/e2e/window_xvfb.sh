@@ -326,7 +326,13 @@ if find_window; then
   for _ in $(seq 40); do grep -q "screenshot not saved" "$work/app.err" && break; sleep 0.25; done
   grep -q "screenshot not saved" "$work/app.err" || fail "a failed F12 was not reported on stderr"
   [ -z "$(ls -A "$work/shots")" ] || fail "a failed F12 left files: $(ls -A "$work/shots")"
-  xdotool getwindowname "$wid" | grep -q "screenshot not saved" || fail "the title does not tell of the failed F12"
+  # The title changes on the window's own thread, a moment after the line on stderr; it stays 4 s.
+  titled=""
+  for _ in $(seq 30); do
+    xdotool getwindowname "$wid" | grep -q "screenshot not saved" && { titled=1; break; }
+    sleep 0.1
+  done
+  [ -n "$titled" ] || fail "the title does not tell of the failed F12"
   xdotool key Escape
   finish 0 "Esc after a failed F12"
 fi
