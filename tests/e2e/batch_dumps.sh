@@ -11,6 +11,20 @@ head -c8 "$WORK/end.png" | cmp -s - <(printf '\211PNG\r\n\032\n') || fail "--scr
 # The summary's last frame does not depend on the scores it shows when nothing has run ("N/A yet").
 compare_golden summary-last.rgb565 "$WORK/raw/summary/0119.rgb565"
 
+# --frame-hashes: the hash of every frame the dumps hold, in drawing order (first run only), as the
+# hasher of the golden lists computes it from the files; and nothing is dumped for it.
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --runs 2 --frame-hashes --json "$WORK/hashes.json" float summary
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --dump-frames "$WORK/h" float summary
+for test in float summary; do
+  json_eval "$WORK/hashes.json" "'\\n'.join(d['frameHashes']['$test'])" >"$WORK/ours.txt"
+  "$QUORVANE_FRAME_HASH" "$WORK/h/$test/"*.rgb565 >"$WORK/theirs.txt"
+  cmp -s "$WORK/ours.txt" "$WORK/theirs.txt" || fail "$test: --frame-hashes differs from the dumped frames' hashes"
+  grep -qvE '^[0-9a-f]{16}$' "$WORK/ours.txt" && fail "$test: a hash is not 16 lower-case hex digits"
+done
+[ "$(json_eval "$WORK/hashes.json" "sorted(d['frameHashes'])")" = "['float', 'summary']" ] || fail "frameHashes has other tests"
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --json "$WORK/plain.json" float
+[ "$(json_eval "$WORK/plain.json" "'frameHashes' in d")" = False ] || fail "frameHashes without --frame-hashes"
+
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --dump-frames "$WORK/png" --dump-format png summary
 [ "$(find "$WORK/png/summary" -name "*.png" | wc -l)" = 119 ] || fail "PNG dumps missing"
 finish

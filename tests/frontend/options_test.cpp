@@ -108,6 +108,7 @@ TEST(CommandLine, AcceptedLines) {
          EXPECT_EQ(o.csv, "-");
        }},
       {{"--device-root", "-", "bench"}, [](const Options& o) { EXPECT_EQ(o.deviceRoot, "-"); }},
+      {{"bench", "--frame-hashes", "--json", "-"}, [](const Options& o) { EXPECT_TRUE(o.frameHashes); }},
       // The options of every command go before or after the command's name.
       {{"--device", "rotated565", "bench", "3d", "--device-root", "r"},
        [](const Options& o) {
@@ -188,6 +189,8 @@ const std::vector<Refused>& RefusedLines() {
       {{"bench", "--json=", "3d"}, "--json: needs a file or folder name", kRun},
       {{"--capture-dir", ""}, "--capture-dir: needs a file or folder name"},
       {{"bench", "--json", "-", "--csv", "-"}, "--json and --csv cannot both write to standard output", kRun},
+      {{"bench", "--frame-hashes", "--csv", "-"}, "--frame-hashes needs --json (the hashes are written into the JSON)", kRun},
+      {{"script", "a.txt", "--frame-hashes"}, "--frame-hashes does not apply to script"},
       {{"bench", "--baseline", "-"}, "--baseline needs a file name, not '-'"},
       {{"bench", "--screenshot", "-"}, "--screenshot needs a file name, not '-'"},
       {{"mesh-info", "-"}, "mesh-info needs a file name, not '-'"},
@@ -332,7 +335,7 @@ TEST(CommandLine, HelpListsTheOptionsInTwoColumns) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   for (const char* option : {"--fullscreen", "--capture-dir DIR", "--warmup N", "--json FILE|-", "--csv FILE|-",
                              "--baseline FILE.json", "--screenshot FILE.png", "--clock real|virtual",
-                             "--dump-frames DIR", "--dump-format raw|png", "--device NAME", "--device-root DIR",
+                             "--dump-frames DIR", "--dump-format raw|png", "--frame-hashes", "--device NAME", "--device-root DIR",
                              "-h, --help", "--list-keys", "--list-devices"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "frontend/atomic_file.h"
+#include "frontend/frame_hash.h"
 #include "frontend/png_writer.h"
 
 namespace batch {
@@ -14,8 +15,8 @@ bool WriteFrameFile(const std::string& path, const handheld::Screen& screen, Dum
                                    : frontend::WriteRawFrame(path, screen, error, false);
 }
 
-FrameDumpWriter::FrameDumpWriter(std::string dir, DumpFormat format, size_t slots, FrameFileWriter write)
-    : dir_(std::move(dir)), format_(format), write_(write) {
+FrameDumpWriter::FrameDumpWriter(std::string dir, DumpFormat format, size_t slots, FrameFileWriter write, bool hash)
+    : dir_(std::move(dir)), format_(format), hash_(hash), write_(write) {
   for (size_t i = 0; i < std::max<size_t>(1, slots); ++i) {
     slots_.push_back(std::make_unique<Slot>());
     free_.push_back(slots_.back().get());
@@ -64,6 +65,11 @@ DumpFigures FrameDumpWriter::Figures() {
   return figures_;
 }
 
+std::map<std::string, std::vector<uint64_t>> FrameDumpWriter::Hashes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return hashes_;
+}
+
 void FrameDumpWriter::Run() {
   handheld::Screen screen;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -77,21 +83,26 @@ void FrameDumpWriter::Run() {
     lock.unlock();
 
     std::string error;
+    uint64_t hash = 0;
     if (!failed) {
-      const std::string folder = dir_ + "/" + slot->test;
-      char name[32];
-      std::snprintf(name, sizeof name, "/%04d.%s", slot->number, format_ == DumpFormat::Png ? "png" : "rgb565");
       handheld::ConvertFrame(slot->frame, &screen);
-      if (slot->number == 1 && !frontend::MakeDirectories(folder, &error)) {
-        if (error.empty()) error = "cannot create folder " + folder;
-      } else if (!write_(folder + name, screen, format_, &error) && error.empty()) {
-        error = "cannot write " + folder + name;
+      if (hash_) hash = frontend::FrameHash(screen);
+      if (!dir_.empty()) {
+        const std::string folder = dir_ + "/" + slot->test;
+        char name[32];
+        std::snprintf(name, sizeof name, "/%04d.%s", slot->number, format_ == DumpFormat::Png ? "png" : "rgb565");
+        if (slot->number == 1 && !frontend::MakeDirectories(folder, &error)) {
+          if (error.empty()) error = "cannot create folder " + folder;
+        } else if (!write_(folder + name, screen, format_, &error) && error.empty()) {
+          error = "cannot write " + folder + name;
+        }
       }
     }
 
     lock.lock();
     writing_ = false;
-    if (!failed && error.empty()) ++figures_.frames;
+    if (!failed && hash_) hashes_[slot->test].push_back(hash);
+    if (!failed && error.empty() && !dir_.empty()) ++figures_.frames;
     if (error_.empty() && !error.empty()) error_ = error;
     free_.push_back(slot);
     freed_.notify_all();

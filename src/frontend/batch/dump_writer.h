@@ -1,7 +1,7 @@
-// Frame dumps (--dump-frames) written by a thread of their own, so that the handheld's thread only
-// copies each finished frame raw into a free slot of a bounded queue. Converting to screen order and
-// writing DIR/<test>/NNNN.<ext> (raw RGB565 or PNG, numbered per test from 0001) happen on the
-// writer's thread.
+// Frame dumps (--dump-frames) and frame hashes (--frame-hashes, the page's hashes=1) made by a thread
+// of their own, so that the handheld's thread only copies each finished frame raw into a free slot of
+// a bounded queue. Converting to screen order, writing DIR/<test>/NNNN.<ext> (raw RGB565 or PNG,
+// numbered per test from 0001) and hashing (frontend/frame_hash.h) happen on the writer's thread.
 //
 // No frame is ever lost: when every slot waits to be written (the disk is slower than the device),
 // Add blocks the handheld until one is free, and counts how often and how long it did. After the
@@ -40,8 +40,9 @@ struct DumpFigures {
 class FrameDumpWriter {
  public:
   static constexpr size_t kDefaultSlots = 16;  // 16 x 150 KB of frames in flight
+  // `dir` empty: no files are written. `hash`: every frame's hash is kept, per test, in drawing order.
   FrameDumpWriter(std::string dir, DumpFormat format, size_t slots = kDefaultSlots,
-                  FrameFileWriter write = WriteFrameFile);
+                  FrameFileWriter write = WriteFrameFile, bool hash = false);
   // Writes what is queued, then ends the thread.
   ~FrameDumpWriter();
   FrameDumpWriter(const FrameDumpWriter&) = delete;
@@ -52,6 +53,8 @@ class FrameDumpWriter {
   // Waits until every frame added so far is written; the first failure in one line, or "".
   std::string Finish();
   DumpFigures Figures();
+  // The hashes of the frames handled so far, per test (call Finish first for all of them).
+  std::map<std::string, std::vector<uint64_t>> Hashes();
 
  private:
   struct Slot {
@@ -63,6 +66,7 @@ class FrameDumpWriter {
 
   const std::string dir_;
   const DumpFormat format_;
+  const bool hash_;
   const FrameFileWriter write_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::mutex mutex_;
@@ -75,6 +79,7 @@ class FrameDumpWriter {
   std::map<std::string, int> counts_;
   std::string error_;
   DumpFigures figures_;
+  std::map<std::string, std::vector<uint64_t>> hashes_;
   std::thread thread_;
 };
 

@@ -30,6 +30,7 @@ bool PrepareHeadless(const Options& options, const std::string& deviceRoot, Sess
   session->answerYes = options.flickerYes;
   session->dumpDir = options.dumpFrames;
   session->dumpFormat = options.dumpFormat;
+  session->hashFrames = options.frameHashes;
   std::string error;
   if (!options.dumpFrames.empty() && !frontend::MakeDirectories(options.dumpFrames, &error)) {
     std::fprintf(stderr, "quorvane: %s\n", error.c_str());

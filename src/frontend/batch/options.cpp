@@ -181,6 +181,8 @@ struct Parser {
                             {{"auto", Progress::Auto}, {"always", Progress::Always}, {"never", Progress::Never}},
                             "a progress line on stderr (auto: when stderr is a terminal)"),
         AddPath(app, "--screenshot", &o->screenshot, "FILE.png", "save the screen at the end, before the program closes"),
+        AddFlag(app, "--frame-hashes", &o->frameHashes,
+                "every frame's FNV-1a hash in the JSON (frameHashes), to compare builds frame by frame"),
         AddFlag(app, "--window", &o->window, "show the window while the benchmark runs"),
     };
     for (CLI::Option* option : options) option->group(kBenchGroup);
@@ -341,17 +343,6 @@ std::string HelpLine(const CLI::Option& option) {
 
 }  // namespace
 
-const std::vector<TestId>& TestIds() {
-  static const std::vector<TestId> ids(std::begin(kBenchTests), std::end(kBenchTests));
-  return ids;
-}
-
-const TestId* FindTest(std::string_view name) {
-  for (const TestId& id : TestIds())
-    if (name == id.name) return &id;
-  return nullptr;
-}
-
 bool ParseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error) {
   *out = Options{};
   Parser parser(out);
@@ -385,6 +376,10 @@ bool Validate(Options& options, std::string* error) {
   if (options.command != Command::Bench) return true;
   if (options.json == "-" && options.csv == "-") {
     *error = "--json and --csv cannot both write to standard output";
+    return false;
+  }
+  if (options.frameHashes && options.json.empty()) {
+    *error = "--frame-hashes needs --json (the hashes are written into the JSON)";
     return false;
   }
   if (options.baseline == "-" || options.screenshot == "-") {

@@ -20,7 +20,7 @@ enum class DumpFormat { Raw, Png };
 
 // A test the bench can run: its id on the command line, its menu command, its folder in frame dumps.
 using TestId = BenchTest;
-// The six tests in menu order.
+// The six tests in menu order (test_ids.cpp).
 const std::vector<TestId>& TestIds();
 const TestId* FindTest(std::string_view name);
 // The menu command that closes the program ("Exit").
@@ -45,6 +45,7 @@ struct Options {
   std::string json, csv, baseline, screenshot;
   Progress progress = Progress::Auto;
   bool window = false;
+  bool frameHashes = false;        // every frame's hash in the JSON (first run only)
   handheld::ClockKind clock = handheld::ClockKind::Real;
   std::string dumpFrames;
   DumpFormat dumpFormat = DumpFormat::Raw;

@@ -5,10 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "frontend/batch/stats.h"
+#include "frontend/frame_hash.h"
 #include "platform/services.h"
 
 namespace batch {
@@ -32,10 +35,28 @@ std::string Fixed(double value, int decimals) {
 }
 
 // The shortest text without an exponent that reads back as `value` ("100000", "1444.4444444444443").
+// The web build's C++ library (libc++ 14) has no to_chars for double: there the value is rounded to
+// 1, 2, ... 17 significant digits until it reads back, and that is written in fixed notation. The
+// number is always the same; the digits are to_chars' own except in rare values next to a power of
+// two, where a form one digit shorter that is not the nearest would also read back.
 std::string Number(double value) {
+#if defined(__cpp_lib_to_chars)
   char buffer[400];  // enough for any finite double in fixed notation
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+#else
+  if (!std::isfinite(value)) return {};
+  char buffer[400];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
+    if (std::strtod(buffer, nullptr) != value) continue;
+    const int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+    const int decimals = std::max(0, digits - 1 - exponent);
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+  }
+  return {};
+#endif
 }
 
 std::string FormatName(uint32_t flags) {
@@ -68,12 +89,6 @@ std::string PadRight(std::string text, size_t width) {
 std::string PadLeft(const std::string& text, size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
-
-// One score's line of the table, in pieces so that the columns can be aligned.
-struct TableRow {
-  std::string text;                      // as the summary screen words it
-  std::string value, unit, cv, min, max;  // empty when there is nothing to show
-};
 
 TableRow MakeRow(const BenchReport& report, const ScoreSlotInfo& score) {
   TableRow row;
@@ -125,14 +140,19 @@ std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText)
   return line;
 }
 
+std::array<TableRow, kResultSlots> TableRows(const BenchReport& report) {
+  std::array<TableRow, kResultSlots> rows;
+  for (int i = 0; i < kResultSlots; ++i) rows[i] = MakeRow(report, ScoreOnRow(i));
+  return rows;
+}
+
 std::string TableText(const BenchReport& report) {
   const bool several = report.runs > 1;
   const std::string textHeading = several ? "Score (summary screen, last run)" : "Score (summary screen)";
   const std::string preciseHeading = several ? "Precise: median ± CV  [min … max]" : "Precise";
-  std::array<TableRow, kResultSlots> rows;
+  const std::array<TableRow, kResultSlots> rows = TableRows(report);
   size_t textWidth = textHeading.size(), valueWidth = 0, cvWidth = 0, minWidth = 0, maxWidth = 0;
   for (int i = 0; i < kResultSlots; ++i) {
-    rows[i] = MakeRow(report, ScoreOnRow(i));
     textWidth = std::max(textWidth, rows[i].text.size());
     valueWidth = std::max(valueWidth, rows[i].value.size());
     cvWidth = std::max(cvWidth, rows[i].cv.size());
@@ -190,6 +210,14 @@ OrderedJson JsonDocument(const BenchReport& report) {
   }
   if (report.dumped)
     doc["frameDumps"] = {{"frames", report.dumpFrames}, {"waits", report.dumpWaits}, {"waitMs", report.dumpWaitMs}};
+  if (report.hashed) {
+    OrderedJson& hashes = doc["frameHashes"] = OrderedJson::object();
+    for (const std::string& test : report.tests) {
+      OrderedJson& list = hashes[test] = OrderedJson::array();
+      if (auto found = report.frameHashes.find(test); found != report.frameHashes.end())
+        for (const uint64_t hash : found->second) list.push_back(frontend::FrameHashText(hash));
+    }
+  }
   doc["missing_files"] = report.missingFiles;
   return doc;
 }

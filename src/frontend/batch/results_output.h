@@ -48,7 +48,20 @@ struct BenchReport {
   bool dumped = false;
   uint64_t dumpFrames = 0, dumpWaits = 0;
   double dumpWaitMs = 0;
+  // Frame hashes (--frame-hashes): per test id, every frame's hash in drawing order (frame_hash.h).
+  bool hashed = false;
+  std::map<std::string, std::vector<uint64_t>> frameHashes;
 };
+
+// One score's line of the table, in pieces so that a table can align them: the text as the summary
+// screen words it, then the precise score (the median over the runs) with its unit, and with several
+// runs the coefficient of variation (in %) and the range. Empty where there is nothing to show.
+struct TableRow {
+  std::string text;
+  std::string value, unit, cv, min, max;
+};
+// The seven rows in the summary screen's order.
+std::array<TableRow, kResultSlots> TableRows(const BenchReport& report);
 
 std::string TableText(const BenchReport& report);
 nlohmann::ordered_json JsonDocument(const BenchReport& report);

@@ -8,18 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "frontend/atomic_file.h"
-#include "frontend/batch/device_scores.h"
+#include "frontend/batch/bench_run.h"
 #include "frontend/batch/headless.h"
 #include "frontend/batch/interrupt.h"
 #include "frontend/batch/results_output.h"
-#include "frontend/batch/session.h"
 #include "frontend/input_file.h"
 #include "frontend/png_writer.h"
 #include "frontend/sdl/window.h"
-
-#ifndef QUORVANE_VERSION
-#define QUORVANE_VERSION "unknown"
-#endif
 
 namespace batch {
 namespace {
@@ -39,60 +34,6 @@ struct ProgressLine {
   }
 };
 
-struct BenchOutcome {
-  bool ok = false;
-  std::string error;
-  BenchReport report;
-  handheld::Screen screenshot;
-};
-
-// Runs every warm-up and measured run, on whichever thread drives the device. After each test the
-// scores are copied on the handheld's thread; the records stored since the copy before are that test's
-// timed stretches.
-void Drive(const Options& options, const std::vector<const TestId*>& tests, Session* session, ProgressLine* progress,
-           BenchOutcome* outcome) {
-  if (!WaitUntilIdle()) {
-    outcome->error = "the program ended before the benchmark could start";
-    return;
-  }
-  DeviceScores scores = ReadDeviceScores();
-  uint32_t seen = LatestSequence(scores);
-  int total = options.warmup + options.runs;
-  for (int run = 0; run < total; ++run) {
-    bool measured = run >= options.warmup;
-    bool dumping = run == 0 && !options.dumpFrames.empty();
-    const uint32_t runStart = seen;
-    for (size_t t = 0; t < tests.size(); ++t) {
-      const TestId& test = *tests[t];
-      std::string where = measured ? "run " + std::to_string(run - options.warmup + 1) + "/" + std::to_string(options.runs)
-                                   : "warm-up " + std::to_string(run + 1) + "/" + std::to_string(options.warmup);
-      progress->Show(where + ": " + test.name + " (" + std::to_string(t + 1) + "/" + std::to_string(tests.size()) + ")");
-      if (dumping) SetDumpTest(session, test.name);
-      handheld::PostCommand(test.command);
-      bool idle = WaitUntilIdle();
-      if (dumping) SetDumpTest(session, "");
-      if (!idle) {
-        outcome->error = std::string("the program ended during the ") + test.name + " test";
-        return;
-      }
-      if (std::string error = DumpError(session); !error.empty()) {
-        outcome->error = error;
-        return;
-      }
-      scores = ReadDeviceScores();
-      if (measured) outcome->report.timings[test.name].push_back(StretchesSince(scores, seen));
-      seen = LatestSequence(scores);
-    }
-    if (measured) AddRunScores(scores, runStart, &outcome->report);
-  }
-  progress->Clear();
-  outcome->report.texts = scores.texts;
-  outcome->report.missingFiles = handheld::MissingFilesOpened();
-  if (!options.screenshot.empty()) outcome->screenshot = CurrentScreen();
-  if (!CloseAsExit(&outcome->error)) return;
-  outcome->ok = true;
-}
-
 // Writes to a file through the whole-or-nothing writer, or to stdout for "-".
 bool Emit(const std::string& target, const std::string& text, std::string* error) {
   if (target == "-") {
@@ -110,12 +51,7 @@ bool Emit(const std::string& target, const std::string& text, std::string* error
 
 int RunBench(const Options& options, const std::string& deviceRoot, const std::function<int()>& program) {
   // Everything that can be checked before a long run is checked first.
-  std::vector<const TestId*> tests;
-  if (options.tests.empty()) {
-    for (const TestId& id : TestIds()) tests.push_back(&id);
-  } else {
-    for (const std::string& name : options.tests) tests.push_back(FindTest(name));
-  }
+  const std::vector<const TestId*> tests = ChosenTests(options);
   nlohmann::json baseline;
   if (!options.baseline.empty()) {
     std::string text, error;
@@ -141,22 +77,16 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   progress.terminal = ::isatty(STDERR_FILENO) != 0;
   progress.enabled = options.progress == Progress::Always || (options.progress == Progress::Auto && progress.terminal);
 
-  const handheld::DisplayProfile* profile = handheld::FindDisplayProfile(options.device);
   BenchOutcome outcome;
   BenchReport& report = outcome.report;
-  report.version = QUORVANE_VERSION;
-  report.device = options.device;
-  if (profile) {
-    report.xPitch = profile->xPitch;
-    report.yPitch = profile->yPitch;
-    report.formatFlags = profile->formatFlags;
-  }
-  report.clock = options.clock == handheld::ClockKind::Virtual ? "virtual" : "real";
-  report.runs = options.runs;
-  report.warmup = options.warmup;
-  for (const TestId* test : tests) report.tests.push_back(test->name);
+  report = NewReport(options, tests);
 
-  auto drive = [&] { Drive(options, tests, &session, &progress, &outcome); };
+  auto drive = [&] {
+    DriveBench(options, tests, &session, [&progress](const std::string& where) {
+      if (where.empty()) progress.Clear();
+      else progress.Show(where);
+    }, &outcome);
+  };
   std::string reason;
   if (options.window && !frontend::WindowAvailable(&reason)) {
     std::fprintf(stderr, "quorvane: %s; running without a window\n", reason.c_str());

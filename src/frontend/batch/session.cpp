@@ -37,9 +37,10 @@ handheld::FrontEndSeam SeamFor(Session* session) {
   handheld::FrontEndSeam seam;
   seam.context = session;
   seam.answerBox = AnswerBox;
-  if (!session->dumpDir.empty() && !session->dumps)
-    session->dumps = std::make_unique<FrameDumpWriter>(session->dumpDir, session->dumpFormat);
-  seam.frameDrawn = session->dumpDir.empty() ? nullptr : FrameDrawn;
+  if ((!session->dumpDir.empty() || session->hashFrames) && !session->dumps)
+    session->dumps = std::make_unique<FrameDumpWriter>(session->dumpDir, session->dumpFormat,
+                                                       FrameDumpWriter::kDefaultSlots, WriteFrameFile, session->hashFrames);
+  seam.frameDrawn = session->dumps ? FrameDrawn : nullptr;
   seam.exited = Exited;
   return seam;
 }
@@ -52,6 +53,10 @@ void SetDumpTest(Session* session, const std::string& test) {
 std::string DumpError(Session* session) { return session->dumps ? session->dumps->Finish() : std::string(); }
 
 DumpFigures DumpFiguresOf(Session* session) { return session->dumps ? session->dumps->Figures() : DumpFigures{}; }
+
+std::map<std::string, std::vector<uint64_t>> FrameHashesOf(Session* session) {
+  return session->dumps ? session->dumps->Hashes() : std::map<std::string, std::vector<uint64_t>>{};
+}
 
 handheld::Screen CurrentScreen() { return handheld::ScreenNow(); }
 

@@ -21,12 +21,14 @@ struct Session {
   std::atomic<bool> answerYes{false};  // the answer to Yes/No boxes (OK boxes are always OK)
   std::atomic<int> boxesAnswered{0};
   std::atomic<int> exitCode{-1};       // -1 while the program runs
-  // Frame dumps: DIR/<test>/NNNN.<ext>, counted per test from 0001.
+  // Frame dumps: DIR/<test>/NNNN.<ext>, counted per test from 0001; frame hashes beside or instead of
+  // them. Both cover the frames drawn while a test is set (SetDumpTest).
   std::string dumpDir;                 // empty: no dumps
   DumpFormat dumpFormat = DumpFormat::Raw;
   std::mutex dumpLock;
   std::string dumpTest;                // where frames go now; empty: not dumping
-  std::unique_ptr<FrameDumpWriter> dumps;  // made by SeamFor when dumpDir is set
+  bool hashFrames = false;              // keep every dumped frame's hash (--frame-hashes)
+  std::unique_ptr<FrameDumpWriter> dumps;  // made by SeamFor when dumpDir or hashFrames is set
 };
 
 handheld::FrontEndSeam SeamFor(Session* session);
@@ -36,6 +38,8 @@ void SetDumpTest(Session* session, const std::string& test);
 std::string DumpError(Session* session);
 // How many frames were dumped and how often and how long the handheld waited for the disk.
 DumpFigures DumpFiguresOf(Session* session);
+// The hashes of the frames drawn so far, per test (after DumpError, which waits for them).
+std::map<std::string, std::vector<uint64_t>> FrameHashesOf(Session* session);
 // The screen as the program left it (handheld::ScreenNow): for shot, dump and --screenshot.
 handheld::Screen CurrentScreen();
 

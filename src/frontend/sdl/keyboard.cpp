@@ -1,43 +1,33 @@
-// SDL key presses to the window's actions (see keyboard.h).
+// SDL key presses named in the shared key vocabulary (see keyboard.h).
 #include "frontend/sdl/keyboard.h"
 
 namespace frontend {
-namespace {
 
-using handheld::DesktopKey;
-using Kind = KeyAction::Kind;
-
-struct DesktopRule {
-  SDL_Keycode sym;
-  DesktopKey key;
-};
-constexpr DesktopRule kDesktopKeys[] = {
-    {SDLK_F10, DesktopKey::F10},     {SDLK_UP, DesktopKey::Up},         {SDLK_DOWN, DesktopKey::Down},
-    {SDLK_LEFT, DesktopKey::Left},   {SDLK_RIGHT, DesktopKey::Right},   {SDLK_RETURN, DesktopKey::Enter},
-    {SDLK_KP_ENTER, DesktopKey::Enter}, {SDLK_ESCAPE, DesktopKey::Escape}, {SDLK_a, DesktopKey::A},
-    {SDLK_b, DesktopKey::B},         {SDLK_c, DesktopKey::C},
-};
-
-bool IsArrow(SDL_Keycode sym) { return sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT || sym == SDLK_RIGHT; }
-
-}  // namespace
-
-KeyAction MapKey(SDL_Keycode sym, Uint16 mod, bool repeat) {
-  const bool ctrl = (mod & KMOD_CTRL) != 0;
-  const bool alt = (mod & KMOD_ALT) != 0;
-  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-  // The window's own keys act at once, whatever the handheld does.
-  if (sym == SDLK_F11 || (enter && alt)) return repeat ? KeyAction{} : KeyAction{Kind::FullScreen};
-  if (sym == SDLK_F1) return KeyAction{Kind::ShowKeyMap};
-  if (sym == SDLK_F12) return repeat ? KeyAction{} : KeyAction{Kind::Screenshot};
-  if (repeat && (!IsArrow(sym) || ctrl || alt)) return KeyAction{};
-  if (sym == SDLK_F10) return KeyAction{Kind::Desktop, DesktopKey::F10};
-  if (ctrl && sym >= SDLK_a && sym <= SDLK_z) return KeyAction{Kind::Ctrl, DesktopKey::F10, char('a' + (sym - SDLK_a))};
-  if (ctrl || alt) return KeyAction{};
-  for (const DesktopRule& rule : kDesktopKeys) {
-    if (rule.sym == sym) return KeyAction{Kind::Desktop, rule.key};
+PressedKey FromSdl(SDL_Keycode sym, Uint16 mod, bool repeat) {
+  PressedKey press;
+  press.ctrl = (mod & KMOD_CTRL) != 0;
+  press.alt = (mod & KMOD_ALT) != 0;
+  press.repeat = repeat;
+  switch (sym) {
+    case SDLK_F1: press.key = WindowKey::F1; break;
+    case SDLK_F10: press.key = WindowKey::F10; break;
+    case SDLK_F11: press.key = WindowKey::F11; break;
+    case SDLK_F12: press.key = WindowKey::F12; break;
+    case SDLK_UP: press.key = WindowKey::Up; break;
+    case SDLK_DOWN: press.key = WindowKey::Down; break;
+    case SDLK_LEFT: press.key = WindowKey::Left; break;
+    case SDLK_RIGHT: press.key = WindowKey::Right; break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: press.key = WindowKey::Enter; break;
+    case SDLK_ESCAPE: press.key = WindowKey::Escape; break;
+    default:
+      if (sym >= SDLK_a && sym <= SDLK_z) {
+        press.key = WindowKey::Letter;
+        press.letter = static_cast<char>('a' + (sym - SDLK_a));
+      }
+      break;
   }
-  return KeyAction{};
+  return press;
 }
 
 }  // namespace frontend
