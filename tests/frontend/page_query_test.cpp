@@ -1,0 +1,112 @@
+// The web page's address: tables of accepted addresses (with the request they make) and of refused
+// ones (with the one line the page shows).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "frontend/web/page_query.h"
+
+namespace {
+
+using handheld::ClockKind;
+using webpage::PageRequest;
+using webpage::ParsePageQuery;
+
+const std::string kAllTests = "display, float, integer, flicker, 3d, summary";
+
+TEST(PageQuery, AcceptedAddresses) {
+  struct Case {
+    const char* query;
+    std::function<void(const PageRequest&)> check;
+  };
+  const Case cases[] = {
+      {"", [](const PageRequest& r) {
+         EXPECT_FALSE(r.bench);
+         EXPECT_EQ(r.options.device, "portrait565");
+       }},
+      {"?", [](const PageRequest& r) { EXPECT_FALSE(r.bench); }},
+      {"?device=rotated565", [](const PageRequest& r) {
+         EXPECT_FALSE(r.bench);
+         EXPECT_EQ(r.options.device, "rotated565");
+       }},
+      {"?bench=all", [](const PageRequest& r) {
+         EXPECT_TRUE(r.bench);
+         EXPECT_EQ(r.options.command, batch::Command::Bench);
+         EXPECT_TRUE(r.options.tests.empty());  // all six, in menu order
+         EXPECT_EQ(r.options.clock, ClockKind::Real);
+         EXPECT_FALSE(r.options.frameHashes);
+         EXPECT_EQ(r.options.runs, 1);
+       }},
+      {"bench=all&clock=virtual&hashes=1&device=inverted565", [](const PageRequest& r) {
+         EXPECT_TRUE(r.bench);
+         EXPECT_EQ(r.options.clock, ClockKind::Virtual);
+         EXPECT_TRUE(r.options.frameHashes);
+         EXPECT_EQ(r.options.device, "inverted565");
+       }},
+      // A list keeps its order; a test named twice runs once, at its first place.
+      {"?bench=3d,display,3d", [](const PageRequest& r) {
+         EXPECT_EQ(r.options.tests, (std::vector<std::string>{"3d", "display"}));
+       }},
+      // Percent-encoded commas, and a repeated parameter's last value.
+      {"?bench=float%2Csummary&clock=virtual&clock=real&hashes=1&hashes=0", [](const PageRequest& r) {
+         EXPECT_EQ(r.options.tests, (std::vector<std::string>{"float", "summary"}));
+         EXPECT_EQ(r.options.clock, ClockKind::Real);
+         EXPECT_FALSE(r.options.frameHashes);
+       }},
+      // Empty pieces between '&' are nothing.
+      {"?&bench=integer&&", [](const PageRequest& r) {
+         EXPECT_EQ(r.options.tests, (std::vector<std::string>{"integer"}));
+       }},
+      {"?%62ench=flicker", [](const PageRequest& r) { EXPECT_EQ(r.options.tests, (std::vector<std::string>{"flicker"})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    PageRequest request;
+    std::string error;
+    ASSERT_TRUE(ParsePageQuery(c.query, &request, &error)) << error;
+    c.check(request);
+  }
+}
+
+TEST(PageQuery, RefusedAddressesGiveOneClearLine) {
+  struct Case {
+    const char* query;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"?bench=sprites", "unknown test 'sprites' in bench= (tests: " + kAllTests + ", or all)"},
+      {"?bench=display,,float", "bench= needs all, or tests between commas (" + kAllTests + ")"},
+      {"?bench=", "bench= needs all, or tests between commas (" + kAllTests + ")"},
+      {"?bench", "bench= needs all, or tests between commas (" + kAllTests + ")"},
+      {"?bench=ALL", "unknown test 'ALL' in bench= (tests: " + kAllTests + ", or all)"},
+      {"?bench=all&clock=fast", "clock= is real or virtual, not 'fast'"},
+      {"?bench=all&hashes=yes", "hashes= is 1 or 0, not 'yes'"},
+      {"?bench=all&device=landscape",
+       "unknown device 'landscape' in device= (profiles: portrait565, rotated565, portrait555, inverted565)"},
+      {"?device=", "unknown device '' in device= (profiles: portrait565, rotated565, portrait555, inverted565)"},
+      {"?clock=virtual", "clock= goes with bench= (for example ?bench=all&clock=...)"},
+      {"?hashes=1", "hashes= goes with bench= (for example ?bench=all&hashes=...)"},
+      {"?bench=all&runs=3", "unknown parameter 'runs' in the address (known: bench, clock, device, hashes)"},
+      {"?Bench=all", "unknown parameter 'Bench' in the address (known: bench, clock, device, hashes)"},
+      {"?bench=all%", "the address holds a '%' that is not followed by two hex digits"},
+      {"?bench=all%2", "the address holds a '%' that is not followed by two hex digits"},
+      {"?bench=%zzall", "the address holds a '%' that is not followed by two hex digits"},
+      // The user's words come back escaped and cut short.
+      {"?bench=%1b%5b2J", "unknown test '\\x1b[2J' in bench= (tests: " + kAllTests + ", or all)"},
+      {"?bench=a+b", "unknown test 'a b' in bench= (tests: " + kAllTests + ", or all)"},
+      {"?x=1", "unknown parameter 'x' in the address (known: bench, clock, device, hashes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    PageRequest request;
+    std::string error;
+    EXPECT_FALSE(ParsePageQuery(c.query, &request, &error));
+    EXPECT_EQ(error, c.message);
+  }
+  PageRequest request;
+  std::string error;
+  EXPECT_FALSE(ParsePageQuery("?bench=" + std::string(100000, 'x'), &request, &error));
+  EXPECT_LT(error.size(), 200u) << "a huge word is cut short";
+}
+
+}  // namespace
