@@ -15,14 +15,39 @@ set(QUORVANE_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/build/web CACHE PATH "Where the
 add_compile_options(-pthread -Wno-dollar-in-identifier-extension)
 add_link_options(-pthread)
 
-# The libraries that build for the web today: the benchmark's, which see only src/platform.
-foreach(name platform gfx bench engine3d app)
+# The benchmark's libraries and the emulated handheld, as in the native build.
+foreach(name platform handheld gfx bench engine3d app)
   quorvane_library(${name})
 endforeach()
+target_link_libraries(q_handheld PUBLIC q_platform)
 target_link_libraries(q_gfx PUBLIC q_platform)
 target_link_libraries(q_engine3d PUBLIC q_gfx)
 target_link_libraries(q_bench PUBLIC q_gfx q_engine3d)
 target_link_libraries(q_app PUBLIC q_bench)
+
+# Header-only libraries come from the host's Debian packages, through a folder of their own: the
+# host's whole /usr/include must not mix with emscripten's system headers.
+find_path(QUORVANE_NLOHMANN_JSON nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT QUORVANE_NLOHMANN_JSON)
+  message(FATAL_ERROR "nlohmann/json.hpp is missing (Debian package nlohmann-json3-dev): run scripts/install-deps")
+endif()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-headers)
+file(CREATE_LINK ${QUORVANE_NLOHMANN_JSON}/nlohmann ${CMAKE_BINARY_DIR}/host-headers/nlohmann SYMBOLIC)
+
+# The front end of the page: its own part (frontend/web) and what it shares with the batch runner and
+# the window (the bench's driver and report, the frame hashes, the key mapping). No SDL, no libpng.
+set(web_frontend_sources)
+foreach(file atomic_file echo frame_hash png_writer window_keys
+             batch/bench_run batch/device_scores batch/dump_writer batch/headless batch/interrupt
+             batch/results_output batch/session batch/stats batch/test_ids
+             web/page_query web/dom_keys web/page_program web/no_png)
+  list(APPEND web_frontend_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/${file}.cpp)
+endforeach()
+add_library(q_frontend STATIC ${web_frontend_sources})
+target_include_directories(q_frontend PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_include_directories(q_frontend SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/host-headers)
+target_link_libraries(q_frontend PUBLIC q_app q_handheld)
+target_compile_definitions(q_frontend PRIVATE QUORVANE_VERSION="${PROJECT_VERSION}")
 
 # Files copied into the site as they are (the page, the probe's page), so that editing one needs no
 # configure step.
@@ -61,11 +86,21 @@ add_custom_target(web_device_files ALL DEPENDS ${QUORVANE_WEB_DIR}/quorvane.data
 # packed device files are loaded into. Each program also sizes its pool of threads made at start-up
 # (-sPTHREAD_POOL_SIZE): a thread started later waits until the main thread yields to the browser.
 set(QUORVANE_WEB_LINK_OPTIONS
-  -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM)
+  -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM)
+
+# The program of the page: quorvane.js + quorvane.wasm. Its pool holds a thread for the page's control,
+# the handheld, and the frame hasher of a bench, and one spare. Memory: the device and its frames need
+# about 15 MB natively; 128 MB leaves room for the frame slots and the threads' stacks.
+add_executable(quorvane_web ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/web_main.cpp)
+target_link_libraries(quorvane_web PRIVATE q_frontend)
+target_link_options(quorvane_web PRIVATE ${QUORVANE_WEB_LINK_OPTIONS} -sINITIAL_MEMORY=128MB -sPTHREAD_POOL_SIZE=4
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+set_target_properties(quorvane_web PROPERTIES OUTPUT_NAME quorvane SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_WEB_DIR})
 
 # The thread probe: a test program (tests/web/probe), served at tests/thread-probe.html.
 add_executable(thread_probe ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/probe/thread_probe.cpp)
-target_link_options(thread_probe PRIVATE ${QUORVANE_WEB_LINK_OPTIONS} -sPTHREAD_POOL_SIZE=2)
+target_link_options(thread_probe PRIVATE ${QUORVANE_WEB_LINK_OPTIONS} -sINITIAL_MEMORY=64MB -sPTHREAD_POOL_SIZE=2)
 set_target_properties(thread_probe PROPERTIES OUTPUT_NAME thread-probe SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_WEB_DIR}/tests)
 

@@ -164,7 +164,9 @@ std::string CanonicalNewPath(const std::string& resolved) {
 
 uint64_t RandomSuffix() {
   uint64_t value = 0;
+#ifndef __EMSCRIPTEN__  // the web build's C library declares getrandom but has none
   if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+#endif
   // No entropy to be had yet: time, process and a counter still differ from any earlier run's name.
   static uint64_t counter = 0;
   timespec now{};
@@ -337,9 +339,12 @@ std::string WriteFileUnderFreeName(const std::string& folder, const std::functio
   }
   for (int number = 1; number <= count; ++number) {
     const std::string path = Join(where, nameFor(number));
-    // link() never replaces; where links are not allowed, a rename that must not replace does the same.
+    // link() never replaces; where links are not allowed, a rename that must not replace does the same
+    // (the web build's C library has no such rename, and its in-memory files allow links).
     int done = ::link(temp.c_str(), path.c_str());
+#ifdef RENAME_NOREPLACE
     if (done != 0 && errno != EEXIST) done = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+#endif
     if (done == 0) {
       DropTemp(temp);  // after a rename there is nothing left to remove, and that is fine
       return path;

@@ -2,7 +2,9 @@
 // callers of WaitIdle, WaitInputTaken, RunFor and RunOnDevice wait on other threads for what that
 // thread reports under the inbox's mutex. The handheld's thread never calls a seam callback while it
 // holds the mutex.
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -30,8 +32,10 @@ bool Idle(const Inbox& inbox) {
 
 void RunProgram(Device* device, const std::function<int()>& program) {
   onHandheldThread = true;
+#ifdef __linux__
   // Timer waits should end when asked, not up to the default 50 us later.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
   DrawTaskBar();
   const int code = program ? program() : 0;
   if (device->seam.exited != nullptr) device->seam.exited(device->seam.context, code);

@@ -58,6 +58,15 @@ void RecordProblem(FileSystem& files, const std::string& devicePath, const std::
   files.problems.push_back({devicePath, why});
 }
 
+// Whether /proc/self/fd reopens what a descriptor holds. The web build's file system (the page's packed
+// device files, which hold no links) names a descriptor's file there but refuses to open it: there a
+// file is opened again by its name and checked to be the same, as on hosts without /proc.
+#ifdef __EMSCRIPTEN__
+constexpr bool kProcReopens = false;
+#else
+constexpr bool kProcReopens = true;
+#endif
+
 // Never destroyed, so that files may still be closed from exit handlers.
 FileSystem& Files() {
   static FileSystem* files = new FileSystem;
@@ -334,7 +343,7 @@ bool SetDeviceRoot(const std::string& hostDir, std::string* error) {
     return fail("device root \"" + hostDir + "\" cannot be opened: " + std::strerror(code));
   }
   std::string canonical = PathOfDescriptor(fd);
-  bool followLinks = !canonical.empty();
+  bool followLinks = !canonical.empty() && kProcReopens;
   if (!followLinks) {
     char resolved[PATH_MAX];
     if (realpath(hostDir.c_str(), resolved) == nullptr) {

@@ -1,23 +1,47 @@
-// The page around the handheld's program: checks that the browser can run it, sizes the screen, and
-// loads the program with the device's packed files.
+// The page around the handheld's program: checks that the browser can run it, sizes the screen, loads
+// the program with the device's packed files, and passes on what the person does. What a key, a tap
+// or a button means is decided by the program (web_main.cpp), as in the desktop window.
 //
 // Contract:
 // - The handheld's threads need SharedArrayBuffer, which a browser gives only to a page that is
 //   cross-origin isolated (served with Cross-Origin-Opener-Policy: same-origin and
 //   Cross-Origin-Embedder-Policy: require-corp, from a secure address). Without it the page shows
-//   one sentence in #notice saying what to do, hides the screen area, and loads nothing.
-// - The canvas keeps its 240 x 320 backing store; its shown size is a whole number of device pixels
-//   per handheld pixel (at least 1), the largest that fits #screen-area. The factor is in
-//   canvas.dataset.scale.
+//   one sentence in #notice saying what to do, hides the screen and the controls, and loads nothing.
+// - The canvas keeps its 240 x 320 backing store, which holds exactly the screen's pixels (RGB565
+//   widened as the PNG screenshots are); its shown size is a whole number of device pixels per handheld
+//   pixel (at least 1), the largest that fits #screen-area. The factor is in canvas.dataset.scale.
+// - The address's query is the program's to read (index.html?bench=all&clock=virtual&hashes=1 ...):
+//   a bench named there starts as soon as the program has loaded, and when it ends the `--json`
+//   document is written into <pre id="results">. A query the program refuses is shown as one line in
+//   #notice and nothing runs.
+// - window.quorvanePage holds the figures of the page's start: `firstFrameMs` (performance.now() when
+//   the first screen was drawn, i.e. since the navigation started).
 // - The program is quorvane.js beside this page; quorvane-data.js (the device's files) loads first.
 'use strict';
 
 (function () {
   const kWidth = 240;
   const kHeight = 320;
+  const kPixels = kWidth * kHeight;
+  // PageState in page_program.h.
+  const State = { starting: 0, running: 1, benchmarking: 2, closed: 3, failed: 4 };
+  // KeyAction::Kind in window_keys.h.
+  const Action = { nothing: 0, desktop: 1, ctrl: 2, fullScreen: 3, keyMap: 4, screenshot: 5 };
+  // A held d-pad button repeats as a held arrow key does.
+  const kRepeatDelayMs = 400;
+  const kRepeatMs = 80;
+
   const canvas = document.getElementById('screen');
   const area = document.getElementById('screen-area');
   const notice = document.getElementById('notice');
+  const status = document.getElementById('status');
+  const profile = document.getElementById('profile');
+  const runButton = document.getElementById('run');
+  const againButton = document.getElementById('again');
+  const shotButton = document.getElementById('shot');
+  const helpButton = document.getElementById('help');
+  const keymap = document.getElementById('keymap');
+  const page = window.quorvanePage = { firstFrameMs: null };
 
   // What stops the threads from running here, as the one sentence the person reads (commands and
   // headers between backticks); null when nothing.
@@ -46,6 +70,14 @@
     notice.hidden = false;
   }
 
+  // Only the sentence stays: the program cannot run, or was told something it refuses.
+  function showAlone(sentence) {
+    area.hidden = true;
+    document.getElementById('buttons').hidden = true;
+    document.getElementById('controls').hidden = true;
+    showNotice(sentence);
+  }
+
   // Whole device pixels per handheld pixel keep every pixel square and sharp on any display density.
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
@@ -67,11 +99,230 @@
     });
   }
 
+  function download(name, blob) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+
+  // "20240131-235959", for file names that sort by time.
+  function stamp() {
+    const d = new Date();
+    const two = function (n) { return String(n).padStart(2, '0'); };
+    return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) +
+      two(d.getMinutes()) + two(d.getSeconds());
+  }
+
+  // The program, once loaded: the functions of web_main.cpp.
+  function bindProgram(Module) {
+    const call = function (name, returns, types, args) { return Module.ccall(name, returns, types, args); };
+    return {
+      request: function (query) { return call('qv_request', 'string', ['string'], [query]); },
+      key: function (event) {
+        return call('qv_key', 'number', ['string', 'number', 'number', 'number'],
+          [event.key, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.repeat ? 1 : 0]);
+      },
+      button: function (n) { Module._qv_button(n); },
+      tap: function (x, y) { Module._qv_tap(x, y); },
+      frame: function (now) { return Module._qv_frame(now); },
+      state: function () { return Module._qv_state(); },
+      progress: function () { return call('qv_progress', 'string', [], []); },
+      error: function () { return call('qv_error', 'string', [], []); },
+      result: function () { return call('qv_result', 'string', [], []); },
+      profiles: function () { return JSON.parse(call('qv_profiles', 'string', [], [])); },
+    };
+  }
+
+  function run(Module) {
+    const program = bindProgram(Module);
+    const context = canvas.getContext('2d');
+    const image = context.createImageData(kWidth, kHeight);
+    let shownState = -1;
+    let shownProgress = null;
+
+    for (const p of program.profiles()) {
+      const option = document.createElement('option');
+      option.value = p.name;
+      option.textContent = p.name;
+      option.title = p.description;
+      profile.appendChild(option);
+    }
+    const chosen = new URLSearchParams(location.search).get('device');
+    if (chosen !== null && [...profile.options].some(function (o) { return o.value === chosen; })) profile.value = chosen;
+
+    function request(query) {
+      const refused = program.request(query);
+      if (refused !== '') showAlone('This address cannot be run: ' + refused + '.');
+      return refused === '';
+    }
+
+    // --- What the person does. ---
+    function toggleFullScreen() {
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(function () {});
+      } else if (document.documentElement.requestFullscreen) {
+        document.documentElement.requestFullscreen().catch(function () {});
+      }
+    }
+    function toggleKeyMap() {
+      keymap.hidden = !keymap.hidden;
+      helpButton.setAttribute('aria-expanded', String(!keymap.hidden));
+      if (!keymap.hidden) keymap.scrollIntoView({ behavior: 'smooth' });
+    }
+    function saveScreenshot() {
+      canvas.toBlob(function (blob) { if (blob) download('quorvane-' + stamp() + '.png', blob); }, 'image/png');
+    }
+
+    window.addEventListener('keydown', function (event) {
+      // A focused control (the profile list) keeps its own keys.
+      if (event.target instanceof HTMLSelectElement || event.metaKey) return;
+      const action = program.key(event);
+      if (action === Action.nothing) return;
+      event.preventDefault();
+      if (action === Action.fullScreen) toggleFullScreen();
+      if (action === Action.keyMap) toggleKeyMap();
+      if (action === Action.screenshot) saveScreenshot();
+    });
+
+    canvas.addEventListener('pointerdown', function (event) {
+      if (event.button !== 0) return;
+      event.preventDefault();
+      const box = canvas.getBoundingClientRect();
+      const x = Math.floor(((event.clientX - box.left) * kWidth) / box.width);
+      const y = Math.floor(((event.clientY - box.top) * kHeight) / box.height);
+      program.tap(Math.min(kWidth - 1, Math.max(0, x)), Math.min(kHeight - 1, Math.max(0, y)));
+    });
+    canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+
+    for (const button of document.querySelectorAll('#buttons button')) {
+      const n = Number(button.dataset.button);
+      const arrow = n <= 3;
+      let timer = null;
+      const release = function () {
+        clearTimeout(timer);
+        timer = null;
+        button.classList.remove('held');
+      };
+      button.addEventListener('pointerdown', function (event) {
+        if (event.button !== 0) return;
+        event.preventDefault();  // no focus, no text selection, no emulated mouse events
+        button.setPointerCapture(event.pointerId);
+        button.classList.add('held');
+        program.button(n);
+        if (!arrow) return;
+        const repeat = function () {
+          program.button(n);
+          timer = setTimeout(repeat, kRepeatMs);
+        };
+        timer = setTimeout(repeat, kRepeatDelayMs);
+      });
+      for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, release);
+      button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+    }
+
+    // The page's controls give the keyboard back to the handheld once used.
+    runButton.addEventListener('click', function () {
+      runButton.blur();
+      request('bench=all&device=' + encodeURIComponent(profile.value));
+    });
+    againButton.addEventListener('click', function () {
+      againButton.blur();
+      request('device=' + encodeURIComponent(profile.value));
+    });
+    shotButton.addEventListener('click', function () {
+      shotButton.blur();
+      saveScreenshot();
+    });
+    helpButton.addEventListener('click', function () {
+      helpButton.blur();
+      toggleKeyMap();
+    });
+    profile.addEventListener('change', function () {
+      profile.blur();
+      // The running program starts again on the new profile; a closed one starts on it next time.
+      if (program.state() === State.running) request('device=' + encodeURIComponent(profile.value));
+    });
+
+    // --- What the program shows. ---
+    function showState(state) {
+      const busy = state === State.starting || state === State.benchmarking;
+      runButton.disabled = busy;
+      profile.disabled = busy;
+      againButton.hidden = state !== State.closed && state !== State.failed;
+      if (state === State.running) status.textContent = '';
+      if (state === State.starting) status.textContent = 'Starting\u2026';
+      if (state === State.closed) status.textContent = 'The program has closed.';
+      if (state === State.failed) status.textContent = program.error();
+    }
+
+    function showResult(result) {
+      if (!result.ok) {
+        status.textContent = 'The benchmark stopped: ' + result.error;
+        return;
+      }
+      const doc = JSON.parse(result.json);
+      document.getElementById('bench-device').textContent = doc.device.name + ' (' + doc.clock + ' clock)';
+      const body = document.querySelector('#scores tbody');
+      body.replaceChildren(...result.rows.map(function (row) {
+        const line = document.createElement('tr');
+        for (const text of [row.text, row.precise]) {
+          const cell = document.createElement('td');
+          cell.textContent = text;
+          line.appendChild(cell);
+        }
+        return line;
+      }));
+      const link = document.getElementById('download');
+      URL.revokeObjectURL(link.href);
+      link.href = URL.createObjectURL(new Blob([result.json], { type: 'application/json' }));
+      link.download = 'quorvane-results-' + stamp() + '.json';
+      document.getElementById('results').textContent = result.json;
+      const section = document.getElementById('bench');
+      section.hidden = false;
+      status.textContent = 'The benchmark has finished; its results are below.';
+      section.scrollIntoView({ behavior: 'smooth' });
+    }
+
+    function tick(now) {
+      const pixels = program.frame(now);
+      if (pixels !== 0) {
+        image.data.set(Module.HEAPU8.subarray(pixels, pixels + kPixels * 4));
+        context.putImageData(image, 0, 0);
+        if (page.firstFrameMs === null) {
+          page.firstFrameMs = performance.now();
+          performance.mark('quorvane-first-frame');
+        }
+      }
+      const state = program.state();
+      if (state !== shownState) {
+        shownState = state;
+        showState(state);
+      }
+      if (state === State.benchmarking) {
+        const where = program.progress();
+        if (where !== shownProgress) {
+          shownProgress = where;
+          status.textContent = 'Running the benchmark' + (where ? ': ' + where : '\u2026');
+        }
+      } else {
+        shownProgress = null;
+      }
+      const result = program.result();
+      if (result !== '') showResult(JSON.parse(result));
+      requestAnimationFrame(tick);
+    }
+
+    if (request(location.search)) requestAnimationFrame(tick);
+  }
+
   function start() {
     const problem = isolationProblem();
     if (problem) {
-      area.hidden = true;
-      showNotice(problem);
+      showAlone(problem);
       return;
     }
     fitScreen();
@@ -80,8 +331,10 @@
     const context = canvas.getContext('2d');
     context.fillStyle = '#000';
     context.fillRect(0, 0, kWidth, kHeight);
-    window.Module = window.Module || {};
-    window.Module.canvas = canvas;
+    const Module = window.Module = window.Module || {};
+    Module.canvas = canvas;
+    // After main() has run, the program waits for the page's requests.
+    Module.postRun = [function () { run(Module); }];
     loadScript('quorvane-data.js')
       .then(function () { return loadScript('quorvane.js'); })
       .catch(function (error) {

@@ -169,9 +169,17 @@ handheld::BoxAnswer PageProgram::OnAnswerBox(void* context, const std::u16string
   return page->outer_.answerBox(page->outer_.context, text, caption, buttons);
 }
 
+// The screen stays as the program left it, as a handheld's does: its last picture is the page's next
+// frame, though nobody asked for one.
 void PageProgram::OnExited(void* context, int exitCode) {
   auto* page = static_cast<PageProgram*>(context);
   if (page->outer_.exited) page->outer_.exited(page->outer_.context, exitCode);
+  {
+    handheld::RawFrame last = handheld::GrabFrame();
+    std::lock_guard<std::mutex> lock(page->frameMutex_);
+    std::swap(page->frame_, last);
+    page->fresh_ = true;
+  }
   std::lock_guard<std::mutex> lock(page->mutex_);
   if (page->state_ == PageState::Running) page->state_ = PageState::Closed;
 }

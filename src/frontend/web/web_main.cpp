@@ -1,0 +1,124 @@
+// The web page's program: the emulated handheld and the page's front end (page_program.h), bound to
+// the page's script (page.js) through the functions below. Each is called on the browser's main
+// thread and returns at once; a returned string or pixel buffer stays valid until that function is
+// called again. The device's files are packed beside the program and mounted at /device.
+//
+// - qv_request(query): an address's query (page_query.h): starts the program, or a bench; returns ""
+//   or the one line that says what is wrong with it.
+// - qv_key(key, ctrl, alt, repeat): a KeyboardEvent.key; returns what it means (KeyAction::Kind:
+//   0 nothing, 1 and 2 went to the handheld, 3 full screen, 4 key map, 5 screenshot).
+// - qv_button(n): a hardware button, 0..7 = up, down, left, right, A, B, C, Start.
+// - qv_tap(x, y): the stylus at a screen pixel.
+// - qv_frame(nowMs): 240 x 320 RGBA pixels (8 bits per channel, as the PNG screenshots widen RGB565)
+//   when a new screen arrived, else null.
+// - qv_state(): PageState (0 starting, 1 running, 2 benchmarking, 3 closed, 4 failed); qv_progress()
+//   and qv_error() the lines that go with it.
+// - qv_result(): "" or, once per finished bench, {"ok", "error", "json" (the --json document's text),
+//   "rows": [{"text", "precise"}] (the seven results as the table shows them)}.
+// - qv_profiles(): [{"name", "description"}] of the display profiles.
+#include <emscripten/emscripten.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "engine3d/loader_3ds.h"
+#include "frontend/png_writer.h"
+#include "frontend/web/dom_keys.h"
+#include "frontend/web/page_program.h"
+#include "frontend/web/page_query.h"
+
+namespace {
+
+int RunProgram() { return RunApplication(AppInstance(), SW_SHOW); }
+
+webpage::PageProgram& Page() {
+  static webpage::PageProgram* page = new webpage::PageProgram("/device", RunProgram);  // lives as long as the page
+  return *page;
+}
+
+const char* Keep(std::string* slot, std::string text) {
+  *slot = std::move(text);
+  return slot->c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* qv_request(const char* query) {
+  static std::string error;
+  webpage::PageRequest request;
+  std::string line;
+  if (!webpage::ParsePageQuery(query, &request, &line)) return Keep(&error, line);
+  if (request.bench) {
+    Page().Bench(request.options);
+  } else {
+    Page().Start(request.options.device);
+  }
+  return Keep(&error, "");
+}
+
+EMSCRIPTEN_KEEPALIVE int qv_key(const char* key, int ctrl, int alt, int repeat) {
+  return static_cast<int>(Page().Key(webpage::FromDom(key, ctrl != 0, alt != 0, repeat != 0)).kind);
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_button(int button) {
+  if (button >= 0 && button <= static_cast<int>(handheld::Key::Start)) Page().Button(static_cast<handheld::Key>(button));
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_tap(int x, int y) { Page().Tap(x, y); }
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* qv_frame(double nowMs) {
+  static handheld::Screen screen;
+  static std::vector<uint8_t> rgba(size_t{handheld::kScreenPixels} * 4);
+  if (!Page().PollFrame(nowMs, &screen)) return nullptr;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    const frontend::Rgb8 c = frontend::WidenRgb565(screen[i]);
+    rgba[i * 4] = c.r;
+    rgba[i * 4 + 1] = c.g;
+    rgba[i * 4 + 2] = c.b;
+    rgba[i * 4 + 3] = 255;
+  }
+  return rgba.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int qv_state() { return static_cast<int>(Page().State()); }
+
+EMSCRIPTEN_KEEPALIVE const char* qv_progress() {
+  static std::string text;
+  return Keep(&text, Page().Progress());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_error() {
+  static std::string text;
+  return Keep(&text, Page().Error());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_result() {
+  static std::string text;
+  webpage::BenchResult result;
+  if (!Page().TakeBenchResult(&result)) return Keep(&text, "");
+  nlohmann::json out = {{"ok", result.ok}, {"error", result.error}, {"json", result.json}};
+  nlohmann::json& rows = out["rows"] = nlohmann::json::array();
+  if (result.ok) {
+    for (const batch::TableRow& row : result.rows)
+      rows.push_back({{"text", row.text}, {"precise", row.value.empty() ? "" : row.value + " " + row.unit}});
+  }
+  return Keep(&text, out.dump());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_profiles() {
+  static std::string text;
+  nlohmann::json list = nlohmann::json::array();
+  for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles())
+    list.push_back({{"name", profile.name}, {"description", profile.description}});
+  return Keep(&text, list.dump());
+}
+
+}  // extern "C"
+
+// The runtime stays after main returns (EXIT_RUNTIME=0): the page's script drives the program.
+int main() {
+  InitFieldScratch();
+  return 0;
+}
