@@ -48,7 +48,8 @@ web:
 serve: web
 	@python3 web/serve.py build/web $(ARGS)
 
-test-web: web
+# The page's tests compare it with the native program, so both are built.
+test-web: web build
 	@ctest --preset web
 
 # `make test` and `make run` on a fresh minimal Debian root (needs root and the Debian mirror).

@@ -4,14 +4,16 @@
 // Contract:
 // - QUORVANE_WEB_DIR names the built site (default: build/web of the source tree);
 //   QUORVANE_SOURCE_DIR the source tree (default: two folders up from here); CHROMIUM the browser
-//   (default /usr/bin/chromium).
+//   (default /usr/bin/chromium); QUORVANE_NATIVE the native program the page is compared with
+//   (default: build/default/quorvane).
+// - The browser and the native program run with TZ=UTC, so that the task bar's clock reads alike.
 // - serve() starts web/serve.py on a free port of 127.0.0.1 and returns { url, stop }.
 // - launch() returns a browser with its own empty profile, removed again by close(). As root,
 //   Chromium runs only without its sandbox; the other flags keep it from reaching for networks this
 //   machine does not have.
 // - Screenshots go to QUORVANE_WEB_ARTIFACTS (default: build/web-build/artifacts).
-import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -21,6 +23,7 @@ export const sourceDir = process.env.QUORVANE_SOURCE_DIR ??
   path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const webDir = process.env.QUORVANE_WEB_DIR ?? path.join(sourceDir, 'build', 'web');
 export const artifactDir = process.env.QUORVANE_WEB_ARTIFACTS ?? path.join(sourceDir, 'build', 'web-build', 'artifacts');
+export const nativeProgram = process.env.QUORVANE_NATIVE ?? path.join(sourceDir, 'build', 'default', 'quorvane');
 
 const require = createRequire(path.join(sourceDir, 'web', 'package.json'));
 const puppeteer = (() => {
@@ -69,6 +72,7 @@ export async function launch() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
     headless: true,
+    env: { ...process.env, TZ: 'UTC' },
     userDataDir: profile,
     args,
   });
@@ -112,4 +116,91 @@ export async function screenshot(page, name, selector = null) {
   const target = selector === null ? page : await page.$(selector);
   await target.screenshot({ path: file });
   return file;
+}
+
+// Runs the native program with `args` (and `input` on its standard input); returns its standard output
+// as a Buffer, or throws with its standard error when it fails.
+export function runNative(args, input = '') {
+  if (!existsSync(nativeProgram)) {
+    throw new Error(`the native program ${nativeProgram} is missing: build it first (make build)`);
+  }
+  const run = spawnSync(nativeProgram, [...args, '--device-root', path.join(sourceDir, 'device')], {
+    input, env: { ...process.env, TZ: 'UTC' }, maxBuffer: 64 << 20, timeout: 120000,
+  });
+  if (run.status !== 0) throw new Error(`quorvane ${args.join(' ')}: status ${run.status}: ${run.stderr}`);
+  return run.stdout;
+}
+
+// The native program's screen after a script (one action per line, see `quorvane script`), as RGBA.
+export function nativeScreen(script) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'quorvane-native-'));
+  try {
+    const file = path.join(folder, 'screen.rgb565');
+    runNative(['script', '-'], `${script}\nidle\ndump ${file}\n`);
+    return rgbaFrom565(readFileSync(file));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// A raw frame (little-endian RGB565, screen order) widened as the screenshots are: each channel's
+// top bits repeated below it.
+export function rgbaFrom565(raw) {
+  const out = Buffer.alloc((raw.length / 2) * 4);
+  for (let i = 0; i < raw.length / 2; ++i) {
+    const pixel = raw.readUInt16LE(i * 2);
+    const r = pixel >> 11;
+    const g = (pixel >> 5) & 0x3f;
+    const b = pixel & 0x1f;
+    out[i * 4] = (r << 3) | (r >> 2);
+    out[i * 4 + 1] = (g << 2) | (g >> 4);
+    out[i * 4 + 2] = (b << 3) | (b >> 2);
+    out[i * 4 + 3] = 255;
+  }
+  return out;
+}
+
+// The canvas's 240 x 320 pixels, as RGBA.
+export async function canvasPixels(page) {
+  const base64 = await page.$eval('#screen', (canvas) => {
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// Waits until the canvas shows something other than `before` (when given) and has not changed for
+// `quietMs`; returns its pixels.
+export async function settledScreen(page, { before = null, quietMs = 400, timeoutMs = 20000 } = {}) {
+  const end = Date.now() + timeoutMs;
+  let last = await canvasPixels(page);
+  let since = Date.now();
+  while (Date.now() < end) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    const now = await canvasPixels(page);
+    if (!now.equals(last)) {
+      last = now;
+      since = Date.now();
+    } else if ((before === null || !now.equals(before)) && Date.now() - since >= quietMs) {
+      return now;
+    }
+  }
+  throw new Error('the screen did not settle' + (before === null ? '' : ' on a new picture'));
+}
+
+// Where screen pixel (x, y) is on the page, in CSS pixels: the middle of its square.
+export async function screenPoint(page, x, y) {
+  const box = await (await page.$('#screen')).boundingBox();
+  return { x: box.x + ((x + 0.5) * box.width) / 240, y: box.y + ((y + 0.5) * box.height) / 320 };
+}
+
+// How many of the pixels differ, for the messages of failed comparisons.
+export function differingPixels(a, b) {
+  let count = 0;
+  for (let i = 0; i < Math.min(a.length, b.length); i += 4) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] || a[i + 3] !== b[i + 3]) ++count;
+  }
+  return count + Math.abs(a.length - b.length) / 4;
 }

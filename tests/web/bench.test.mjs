@@ -1,0 +1,73 @@
+// The bench by address, in Chromium: `?bench=all&clock=virtual&hashes=1` writes the `--json`
+// document into <pre id="results"> with the seven results, and every frame's hash equals the native
+// build's on every display profile (the same program, the same pixels). A bad address gets one line.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launch, openPage, readResults, runNative, serve } from './harness.mjs';
+
+let browser;
+let server;
+
+before(async () => {
+  browser = await launch();
+  server = await serve();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// The keys of a JSON document at every depth, as "a.b.c" paths: its schema without the values.
+function schema(value, prefix = '') {
+  if (value === null || typeof value !== 'object' || Array.isArray(value)) return [prefix];
+  return Object.keys(value).flatMap((key) => schema(value[key], prefix ? `${prefix}.${key}` : key)).sort();
+}
+
+for (const device of ['portrait565', 'rotated565', 'portrait555', 'inverted565']) {
+  test(`bench=all&clock=virtual&hashes=1 on ${device}: seven results and the native build's frame hashes`, async () => {
+    const page = await openPage(browser, `${server.url}index.html?bench=all&clock=virtual&hashes=1&device=${device}`);
+    const web = await readResults(page, { timeoutMs: 180000 });
+    assert.deepEqual(page.pageErrors, []);
+    const native = JSON.parse(runNative(['bench', '--clock', 'virtual', '--frame-hashes', '--json', '-', '--device', device]));
+
+    assert.equal(web.device.name, device);
+    assert.equal(Object.keys(web.results).length, 7);
+    for (const [slot, text] of Object.entries(web.results)) assert.doesNotMatch(text, /N\/A/, slot);
+    // On the virtual clock the texts, too, are the native ones.
+    assert.deepEqual(web.results, native.results);
+    assert.deepEqual(schema(web), schema(native));
+
+    assert.deepEqual(Object.keys(web.frameHashes), ['display', 'float', 'integer', 'flicker', '3d', 'summary']);
+    for (const [name, hashes] of Object.entries(native.frameHashes)) {
+      assert.ok(hashes.length > 0, name);
+      assert.equal(web.frameHashes[name].length, hashes.length, `${name}: frames`);
+      const first = hashes.findIndex((hash, i) => web.frameHashes[name][i] !== hash);
+      assert.equal(first, -1, `${name}: frame ${first + 1} differs from the native build's`);
+      for (const hash of hashes) assert.match(hash, /^[0-9a-f]{16}$/);
+    }
+    await page.close();
+  });
+}
+
+const refused = [
+  ['?bench=sprites', "unknown test 'sprites' in bench= (tests: display, float, integer, flicker, 3d, summary, or all)"],
+  ['?bench=all&clock=fast', "clock= is real or virtual, not 'fast'"],
+  ['?bench=all&device=landscape',
+    "unknown device 'landscape' in device= (profiles: portrait565, rotated565, portrait555, inverted565)"],
+  ['?hashes=1', 'hashes= goes with bench= (for example ?bench=all&hashes=...)'],
+  ['?bench=all&runs=3', "unknown parameter 'runs' in the address (known: bench, clock, device, hashes)"],
+];
+
+for (const [query, line] of refused) {
+  test(`${query} is refused with one line, and nothing runs`, async () => {
+    const page = await openPage(browser, `${server.url}index.html${query}`);
+    await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 30000 });
+    assert.equal(await page.$eval('#notice', (notice) => notice.textContent), `This address cannot be run: ${line}.`);
+    assert.equal(await page.$eval('#screen-area', (area) => area.hidden), true);
+    assert.equal(await page.$eval('#results', (results) => results.textContent), '');
+    assert.deepEqual(page.pageErrors, []);
+    await page.close();
+  });
+}
