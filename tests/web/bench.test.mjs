@@ -2,22 +2,11 @@
 // document into <pre id="results"> with the seven results, and every frame's hash equals the native
 // build's on every display profile (the same program, the same pixels). A bad address gets one line.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, openPage, readResults, runNative, serve } from './harness.mjs';
+import { browserAndServer, openPage, readResults, runNative } from './harness.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const shared = browserAndServer();
 
 // The keys of a JSON document at every depth, as "a.b.c" paths: its schema without the values.
 function schema(value, prefix = '') {
@@ -27,7 +16,7 @@ function schema(value, prefix = '') {
 
 for (const device of ['portrait565', 'rotated565', 'portrait555', 'inverted565']) {
   test(`bench=all&clock=virtual&hashes=1 on ${device}: seven results and the native build's frame hashes`, async () => {
-    const page = await openPage(browser, `${server.url}index.html?bench=all&clock=virtual&hashes=1&device=${device}`);
+    const page = await openPage(shared.browser, `${shared.server.url}index.html?bench=all&clock=virtual&hashes=1&device=${device}`);
     const web = await readResults(page, { timeoutMs: 180000 });
     assert.deepEqual(page.pageErrors, []);
     const native = JSON.parse(runNative(['bench', '--clock', 'virtual', '--frame-hashes', '--json', '-', '--device', device]));
@@ -62,7 +51,7 @@ const refused = [
 
 for (const [query, line] of refused) {
   test(`${query} is refused with one line, and nothing runs`, async () => {
-    const page = await openPage(browser, `${server.url}index.html${query}`);
+    const page = await openPage(shared.browser, `${shared.server.url}index.html${query}`);
     await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 30000 });
     assert.equal(await page.$eval('#notice', (notice) => notice.textContent), `This address cannot be run: ${line}.`);
     assert.equal(await page.$eval('#screen-area', (area) => area.hidden), true);

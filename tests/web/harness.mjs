@@ -17,6 +17,7 @@ import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:f
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 export const sourceDir = process.env.QUORVANE_SOURCE_DIR ??
@@ -85,6 +86,21 @@ export async function launch() {
     }
   };
   return browser;
+}
+
+// A browser and an isolating server for the tests of one file: started before its first test, stopped
+// after its last. Read `browser` and `server` from the returned object inside the tests.
+export function browserAndServer() {
+  const shared = { browser: null, server: null };
+  before(async () => {
+    shared.browser = await launch();
+    shared.server = await serve();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.stop();
+  });
+  return shared;
 }
 
 // A new page that fails the test on any uncaught error of the page, and keeps its console.

@@ -2,28 +2,16 @@
 // give exactly the native program's pixels; the on-screen buttons, closing and starting again, the
 // screenshot, and a benchmark run from the page's button with its results and JSON.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  canvasPixels, differingPixels, launch, nativeScreen, openPage, readResults, screenPoint, screenshot, serve,
-  settledScreen,
+  browserAndServer, differingPixels, nativeScreen, openPage, readResults, screenPoint, screenshot, settledScreen,
 } from './harness.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const shared = browserAndServer();
 
 async function openProgram(viewport = {}) {
-  const page = await openPage(browser, server.url, viewport);
+  const page = await openPage(shared.browser, shared.server.url, viewport);
   await page.waitForFunction(() => window.quorvanePage.firstFrameMs !== null, { timeout: 30000 });
   return page;
 }

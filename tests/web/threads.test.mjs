@@ -4,26 +4,15 @@
 import assert from 'node:assert/strict';
 import { statSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { artifactDir, launch, openPage, readResults, serve, sourceDir } from './harness.mjs';
+import { artifactDir, browserAndServer, openPage, readResults, sourceDir } from './harness.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await launch();
-  server = await serve();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const shared = browserAndServer();
 
 test('a worker thread runs, joins its own thread, reads the device files and keeps a 1 ms timer', async () => {
   const seconds = process.env.QUORVANE_PROBE_SECONDS ?? '2';
-  const page = await openPage(browser, `${server.url}tests/thread-probe.html?seconds=${seconds}`);
+  const page = await openPage(shared.browser, `${shared.server.url}tests/thread-probe.html?seconds=${seconds}`);
   const results = await readResults(page, { timeoutMs: 60000 + 10000 * Number(seconds) });
   assert.deepEqual(page.pageErrors, []);
   assert.equal(results.workerRan, true);
