@@ -53,6 +53,14 @@ TEST(PageQuery, AcceptedAddresses) {
          EXPECT_EQ(r.options.clock, ClockKind::Real);
          EXPECT_FALSE(r.options.frameHashes);
        }},
+      {"?bench=all&runs=5&warmup=0&runs=100000", [](const PageRequest& r) {
+         EXPECT_EQ(r.options.runs, 100000);
+         EXPECT_EQ(r.options.warmup, 0);
+       }},
+      {"?bench=display&warmup=2", [](const PageRequest& r) {
+         EXPECT_EQ(r.options.runs, 1);
+         EXPECT_EQ(r.options.warmup, 2);
+       }},
       // Empty pieces between '&' are nothing.
       {"?&bench=integer&&", [](const PageRequest& r) {
          EXPECT_EQ(r.options.tests, (std::vector<std::string>{"integer"}));
@@ -86,15 +94,23 @@ TEST(PageQuery, RefusedAddressesGiveOneClearLine) {
       {"?device=", "unknown device '' in device= (profiles: portrait565, rotated565, portrait555, inverted565)"},
       {"?clock=virtual", "clock= goes with bench= (for example ?bench=all&clock=...)"},
       {"?hashes=1", "hashes= goes with bench= (for example ?bench=all&hashes=...)"},
-      {"?bench=all&runs=3", "unknown parameter 'runs' in the address (known: bench, clock, device, hashes)"},
-      {"?Bench=all", "unknown parameter 'Bench' in the address (known: bench, clock, device, hashes)"},
+      {"?bench=all&run=3", "unknown parameter 'run' in the address (known: bench, clock, device, hashes, runs, warmup)"},
+      {"?bench=all&runs=0", "runs= is a whole number from 1 to 100000, not '0'"},
+      {"?bench=all&runs=100001", "runs= is a whole number from 1 to 100000, not '100001'"},
+      {"?bench=all&runs=99999999999", "runs= is a whole number from 1 to 100000, not '99999999999'"},
+      {"?bench=all&runs=-1", "runs= is a whole number from 1 to 100000, not '-1'"},
+      {"?bench=all&runs=+3", "runs= is a whole number from 1 to 100000, not ' 3'"},
+      {"?bench=all&runs=", "runs= is a whole number from 1 to 100000, not ''"},
+      {"?bench=all&warmup=x", "warmup= is a whole number from 0 to 100000, not 'x'"},
+      {"?runs=3", "runs= goes with bench= (for example ?bench=all&runs=...)"},
+      {"?Bench=all", "unknown parameter 'Bench' in the address (known: bench, clock, device, hashes, runs, warmup)"},
       {"?bench=all%", "the address holds a '%' that is not followed by two hex digits"},
       {"?bench=all%2", "the address holds a '%' that is not followed by two hex digits"},
       {"?bench=%zzall", "the address holds a '%' that is not followed by two hex digits"},
       // The user's words come back escaped and cut short.
       {"?bench=%1b%5b2J", "unknown test '\\x1b[2J' in bench= (tests: " + kAllTests + ", or all)"},
       {"?bench=a+b", "unknown test 'a b' in bench= (tests: " + kAllTests + ", or all)"},
-      {"?x=1", "unknown parameter 'x' in the address (known: bench, clock, device, hashes)"},
+      {"?x=1", "unknown parameter 'x' in the address (known: bench, clock, device, hashes, runs, warmup)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

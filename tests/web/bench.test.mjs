@@ -46,7 +46,8 @@ const refused = [
   ['?bench=all&device=landscape',
     "unknown device 'landscape' in device= (profiles: portrait565, rotated565, portrait555, inverted565)"],
   ['?hashes=1', 'hashes= goes with bench= (for example ?bench=all&hashes=...)'],
-  ['?bench=all&runs=3', "unknown parameter 'runs' in the address (known: bench, clock, device, hashes)"],
+  ['?bench=all&runs=0', "runs= is a whole number from 1 to 100000, not '0'"],
+  ['?bench=all&color=1', "unknown parameter 'color' in the address (known: bench, clock, device, hashes, runs, warmup)"],
 ];
 
 for (const [query, line] of refused) {

@@ -169,8 +169,8 @@ struct Parser {
   static void AddBench(CLI::App& app, Options* o, std::vector<std::string>* tests) {
     const std::vector<CLI::Option*> options = {
         app.add_option("TEST", *tests, TestIdList() + " (default: all six, in this order)"),
-        AddNumber(app, "-r,--runs", &o->runs, 1, 100000, "run the tests N times (default 1)"),
-        AddNumber(app, "-w,--warmup", &o->warmup, 0, 100000, "run them N times first without counting them (default 0)"),
+        AddNumber(app, "-r,--runs", &o->runs, 1, kMaxRuns, "run the tests N times (default 1)"),
+        AddNumber(app, "-w,--warmup", &o->warmup, 0, kMaxRuns, "run them N times first without counting them (default 0)"),
         AddChoice<bool>(app, "--flicker-answer", &o->flickerYes, {{"yes", true}, {"no", false}},
                         "the answer to the Flicker test's question (default no)"),
         AddPath(app, "--json", &o->json, "FILE|-",

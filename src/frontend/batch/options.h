@@ -23,6 +23,8 @@ using TestId = BenchTest;
 // The six tests in menu order (test_ids.cpp).
 const std::vector<TestId>& TestIds();
 const TestId* FindTest(std::string_view name);
+// The most runs (and warm-up runs) a bench takes.
+constexpr int kMaxRuns = 100000;
 // The menu command that closes the program ("Exit").
 constexpr uint32_t kExitCommand = IDM_EXIT;
 

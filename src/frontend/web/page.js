@@ -265,7 +265,12 @@
         return;
       }
       const doc = JSON.parse(result.json);
-      document.getElementById('bench-device').textContent = doc.device.name + ' (' + doc.clock + ' clock)';
+      const several = doc.runs > 1;
+      document.getElementById('bench-device').textContent = doc.device.name + ' (' + doc.clock + ' clock, ' +
+        doc.runs + (several ? ' runs)' : ' run)');
+      const headings = document.querySelectorAll('#scores th');
+      headings[0].textContent = several ? 'Score (summary screen, last run)' : 'Score (summary screen)';
+      headings[1].textContent = several ? 'Precise: median \u00b1 CV [min \u2026 max]' : 'Precise';
       const body = document.querySelector('#scores tbody');
       body.replaceChildren(...result.rows.map(function (row) {
         const line = document.createElement('tr');

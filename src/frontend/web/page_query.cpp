@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "frontend/echo.h"
 
@@ -71,6 +72,15 @@ bool TakeTests(const std::string& value, batch::Options* options, std::string* e
   }
 }
 
+// Digits only, from `low` to kMaxRuns.
+bool TakeCount(const std::string& text, int low, int* out) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int value = std::stoi(text);
+  if (value < low || value > batch::kMaxRuns) return false;
+  *out = value;
+  return true;
+}
+
 }  // namespace
 
 bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error) {
@@ -87,8 +97,10 @@ bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error
     if (!Decode(pair.substr(0, equals), &name) ||
         (equals != std::string_view::npos && !Decode(pair.substr(equals + 1), &value)))
       return Fail(error, "the address holds a '%' that is not followed by two hex digits");
-    if (name != "bench" && name != "clock" && name != "device" && name != "hashes")
-      return Fail(error, "unknown parameter " + Quote(name) + " in the address (known: bench, clock, device, hashes)");
+    if (name != "bench" && name != "clock" && name != "device" && name != "hashes" && name != "runs" &&
+        name != "warmup")
+      return Fail(error, "unknown parameter " + Quote(name) +
+                             " in the address (known: bench, clock, device, hashes, runs, warmup)");
     given[name] = value;
   }
 
@@ -100,7 +112,7 @@ bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error
   }
   const auto bench = given.find("bench");
   if (bench == given.end()) {
-    for (const char* name : {"clock", "hashes"})
+    for (const char* name : {"clock", "hashes", "runs", "warmup"})
       if (given.count(name)) return Fail(error, std::string(name) + "= goes with bench= (for example ?bench=all&" + name + "=...)");
     return true;
   }
@@ -110,6 +122,12 @@ bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error
   if (auto clock = given.find("clock"); clock != given.end()) {
     if (clock->second == "virtual") options.clock = handheld::ClockKind::Virtual;
     else if (clock->second != "real") return Fail(error, "clock= is real or virtual, not " + Quote(clock->second));
+  }
+  for (auto [name, count, low] : {std::tuple{"runs", &options.runs, 1}, std::tuple{"warmup", &options.warmup, 0}}) {
+    if (auto value = given.find(name); value != given.end() && !TakeCount(value->second, low, count)) {
+      return Fail(error, std::string(name) + "= is a whole number from " + std::to_string(low) + " to " +
+                             std::to_string(batch::kMaxRuns) + ", not " + Quote(value->second));
+    }
   }
   if (auto hashes = given.find("hashes"); hashes != given.end()) {
     if (hashes->second != "0" && hashes->second != "1")

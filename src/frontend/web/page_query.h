@@ -1,7 +1,8 @@
 // The page's address as instructions: `index.html?bench=all` (or `bench=display,float,...`) runs the
-// bench as soon as the page loads, with `clock=virtual|real`, `device=NAME` (a display profile) and
-// `hashes=1` (every frame's hash in the JSON) beside it. Without `bench` only `device` may be given: it
-// picks the profile the program starts on.
+// bench as soon as the page loads, with `clock=virtual|real`, `device=NAME` (a display profile),
+// `hashes=1` (every frame's hash in the JSON), `runs=N` and `warmup=N` beside it, as the command
+// line's options of those names. Without `bench` only `device` may be given: it picks the profile the
+// program starts on.
 //
 // Values are percent-decoded (`+` is a space); a parameter given twice counts with its last value, as
 // a repeated option does on the command line. Anything else (an unknown parameter, an unknown test or

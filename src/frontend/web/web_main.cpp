@@ -14,7 +14,8 @@
 // - qv_state(): PageState (0 starting, 1 running, 2 benchmarking, 3 closed, 4 failed); qv_progress()
 //   and qv_error() the lines that go with it.
 // - qv_result(): "" or, once per finished bench, {"ok", "error", "json" (the --json document's text),
-//   "rows": [{"text", "precise"}] (the seven results as the table shows them)}.
+//   "rows": [{"text", "precise"}] (the seven results as the table shows them, with several runs the
+//   precise median, its spread and range)}.
 // - qv_profiles(): [{"name", "description"}] of the display profiles.
 #include <emscripten/emscripten.h>
 
@@ -101,8 +102,11 @@ EMSCRIPTEN_KEEPALIVE const char* qv_result() {
   nlohmann::json out = {{"ok", result.ok}, {"error", result.error}, {"json", result.json}};
   nlohmann::json& rows = out["rows"] = nlohmann::json::array();
   if (result.ok) {
-    for (const batch::TableRow& row : result.rows)
-      rows.push_back({{"text", row.text}, {"precise", row.value.empty() ? "" : row.value + " " + row.unit}});
+    for (const batch::TableRow& row : result.rows) {
+      std::string precise = row.value.empty() ? "" : row.value + " " + row.unit;
+      if (!row.cv.empty()) precise += " ± " + row.cv + " %  [" + row.min + " … " + row.max + "]";
+      rows.push_back({{"text", row.text}, {"precise", precise}});
+    }
   }
   return Keep(&text, out.dump());
 }
