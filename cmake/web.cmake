@@ -13,6 +13,11 @@ set(QUORVANE_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/build/web CACHE PATH "Where the
 
 # EM_ASM blocks name their arguments $0, $1, ...
 add_compile_options(-pthread -Wno-dollar-in-identifier-extension)
+# WebAssembly's 128-bit SIMD, which the compiler's vectoriser uses for the pattern generators' loops
+# as the native build uses SSE2: measured on this machine, the Display test's frames take 40 % less
+# time with it, bringing them to the native build's (docs/web.md). Every current browser has it (Chrome
+# and Firefox since 2021, Safari since 16.4); page.js says so in one sentence where it is missing.
+add_compile_options(-msimd128)
 add_link_options(-pthread)
 
 # The benchmark's libraries and the emulated handheld, as in the native build.
@@ -64,6 +69,7 @@ foreach(file ${page_files})
   quorvane_web_copy(${file} ${QUORVANE_WEB_DIR}/${name})
 endforeach()
 quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/tests/web/probe/thread-probe.html ${QUORVANE_WEB_DIR}/tests/thread-probe.html)
+quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/perf/web/timer-probe.html ${QUORVANE_WEB_DIR}/perf/timer-probe.html)
 add_custom_target(web_page ALL DEPENDS ${copied})
 
 # The device's files, packed. The packer reads the whole device/ folder, so it reruns when any file
@@ -116,3 +122,12 @@ if(QUORVANE_TESTS)
       ENVIRONMENT "QUORVANE_WEB_DIR=${QUORVANE_WEB_DIR};QUORVANE_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
   endforeach()
 endif()
+
+# The page's 1 ms timer, measured (perf/web): served at perf/timer-probe.html.
+add_executable(timer_probe ${CMAKE_CURRENT_SOURCE_DIR}/perf/web/timer_probe.cpp)
+target_include_directories(timer_probe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/perf)
+target_link_libraries(timer_probe PRIVATE q_handheld q_platform)
+target_link_options(timer_probe PRIVATE ${QUORVANE_WEB_LINK_OPTIONS} -sINITIAL_MEMORY=64MB -sPTHREAD_POOL_SIZE=2
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
+set_target_properties(timer_probe PROPERTIES OUTPUT_NAME timer-probe SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_WEB_DIR}/perf)

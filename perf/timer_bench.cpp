@@ -12,28 +12,12 @@
 #include "handheld/device.h"
 #include "handheld/test_hooks.h"
 #include "platform/gapi.h"
+#include "timer_program.h"
 
 namespace {
 
-std::atomic<int> ticks{0};
-
-LRESULT CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER) {
-    ticks++;
-    return 0;
-  }
-  if (message == WM_DESTROY) PostQuitMessage(0);
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
-HWND MakeWindow() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = CountingProc;
-  wc.lpszClassName = u"TimerBench";
-  RegisterClass(&wc);
-  return CreateWindowEx(0, u"TimerBench", u"Timer bench", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, nullptr, 0, nullptr, nullptr);
-}
+using timerprogram::MakeWindow;
+using timerprogram::ticks;
 
 void BM_TimerTicksOnCallingThread(benchmark::State& state) {
   double perSecond = 0;
@@ -55,16 +39,7 @@ void BM_TimerTicksOnCallingThread(benchmark::State& state) {
 }
 BENCHMARK(BM_TimerTicksOnCallingThread)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int TimedProgram() {
-  HWND window = MakeWindow();
-  if (window == nullptr) return 1;
-  ticks = 0;
-  SetTimer(window, 102, 1, nullptr);
-  const DWORD start = GetTickCount();
-  MSG msg{};
-  while (GetTickCount() - start < 1000 && GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
-  return static_cast<int>(GetTickCount() - start);
-}
+int TimedProgram() { return timerprogram::CountTicks(1000); }
 
 void BM_TimerTicksOnDeviceThread(benchmark::State& state) {
   double perSecond = 0;

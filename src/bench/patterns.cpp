@@ -20,16 +20,6 @@
 
 volatile PowerFunction FloatPatternPower = ::pow;
 
-// Kept out of the optimiser's inter-procedural reach: the squares generators must evaluate two powers
-// per pixel by repeated multiplication, and a visible, constant-folded IntPow would let the compiler
-// unroll it to one product and hoist the row's square out of the column loop, halving the work the
-// Integer test names.
-[[gnu::noipa]] int32_t IntPow(int32_t base, int32_t exponent) {
-  int32_t result = 1;
-  for (int32_t i = 0; i < exponent; ++i) result = WrapMul(result, base);
-  return result;
-}
-
 namespace {
 
 // A shift argument decoded once per frame.

@@ -49,6 +49,19 @@ test('served without the isolation headers, the page names them', async () => {
   await page.close();
 });
 
+test('in a browser without WebAssembly SIMD, the page says so', async () => {
+  const page = await browser.newPage();
+  page.pageErrors = [];
+  page.on('pageerror', (error) => page.pageErrors.push(String(error)));
+  // Such a browser finds the program's kind of module invalid.
+  await page.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
+  await page.goto(isolated.url, { waitUntil: 'load' });
+  assert.match((await shownNotice(page)) ?? '', /lacks WebAssembly SIMD/);
+  assert.equal(await page.$eval('#screen-area', (area) => area.hidden), true);
+  assert.deepEqual(page.pageErrors, []);
+  await page.close();
+});
+
 test('served with the headers, the page is isolated and shows the screen', async () => {
   const page = await openPage(browser, isolated.url);
   assert.equal(await page.evaluate(() => window.crossOriginIsolated && typeof SharedArrayBuffer === 'function'), true);

@@ -5,8 +5,9 @@
 // Contract:
 // - The handheld's threads need SharedArrayBuffer, which a browser gives only to a page that is
 //   cross-origin isolated (served with Cross-Origin-Opener-Policy: same-origin and
-//   Cross-Origin-Embedder-Policy: require-corp, from a secure address). Without it the page shows
-//   one sentence in #notice saying what to do, hides the screen and the controls, and loads nothing.
+//   Cross-Origin-Embedder-Policy: require-corp, from a secure address), and the program WebAssembly's
+//   SIMD. Without either the page shows one sentence in #notice saying what to do, hides the screen
+//   and the controls, and loads nothing.
 // - The canvas keeps its 240 x 320 backing store, which holds exactly the screen's pixels (RGB565
 //   widened as the PNG screenshots are); its shown size is a whole number of device pixels per handheld
 //   pixel (at least 1), the largest that fits #screen-area. The factor is in canvas.dataset.scale.
@@ -43,9 +44,13 @@
   const keymap = document.getElementById('keymap');
   const page = window.quorvanePage = { firstFrameMs: null };
 
-  // What stops the threads from running here, as the one sentence the person reads (commands and
+  // A module of one function that uses 128-bit SIMD, which the program is compiled with.
+  const kSimdModule = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+    65, 0, 253, 15, 253, 98, 11]);
+
+  // What stops the program from running here, as the one sentence the person reads (commands and
   // headers between backticks); null when nothing.
-  function isolationProblem() {
+  function browserProblem() {
     if (location.protocol === 'file:') {
       return 'This page cannot run from a file: run `make serve` and open the address it prints.';
     }
@@ -55,6 +60,10 @@
     if (!window.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
       return 'This server does not send the two headers the page\u2019s threads need: serve it with `make serve`, ' +
         'or send `Cross-Origin-Opener-Policy: same-origin` and `Cross-Origin-Embedder-Policy: require-corp`.';
+    }
+    if (typeof WebAssembly !== 'object' || !WebAssembly.validate(kSimdModule)) {
+      return 'This browser cannot run the page\u2019s program: it lacks WebAssembly SIMD, which Chrome and Firefox ' +
+        'have had since 2021 and Safari since version 16.4.';
     }
     return null;
   }
@@ -325,7 +334,7 @@
   }
 
   function start() {
-    const problem = isolationProblem();
+    const problem = browserProblem();
     if (problem) {
       showAlone(problem);
       return;
