@@ -7,11 +7,16 @@ require-corp, which make the page cross-origin isolated so that its threads get 
 their suffix calls for (.wasm must be application/wasm for streaming compilation). Only files inside
 the served folder are sent: a path with `..`, a NUL or a backslash, a symlink that leads outside,
 and folder listings are refused. The first line printed is "Serving DIR at URL"; Ctrl-C stops.
+
+With --cert (and --key, unless the certificate's file holds the key too) it serves HTTPS: a browser
+gives the page its threads only on a secure address, which from another machine (a phone on the
+same network) means HTTPS with a certificate that machine trusts.
 """
 import argparse
 import http.server
 import os
 import posixpath
+import ssl
 import sys
 import urllib.parse
 
@@ -103,7 +108,12 @@ def main():
     parser.add_argument("--port", type=int, default=8000, help="the port (default: 8000; 0 picks a free one)")
     parser.add_argument("--no-isolation", action="store_true", help="leave out the two isolation headers")
     parser.add_argument("--quiet", action="store_true", help="do not log requests")
+    parser.add_argument("--cert", help="serve HTTPS with this PEM certificate (chain)")
+    parser.add_argument("--key", help="the certificate's private key, when not in the --cert file")
     args = parser.parse_args()
+    if args.key and not args.cert:
+        print("serve: --key goes with --cert", file=sys.stderr)
+        return 2
 
     root = os.path.realpath(args.folder)
     if not os.path.isfile(os.path.join(root, "index.html")):
@@ -116,11 +126,23 @@ def main():
     except OSError as error:
         print(f"serve: cannot listen on {args.host}:{args.port}: {error.strerror}", file=sys.stderr)
         return 1
+    scheme = "http"
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        try:
+            context.load_cert_chain(args.cert, args.key)
+        except (OSError, ssl.SSLError) as error:
+            server.server_close()
+            print(f"serve: cannot use the certificate {args.cert}: {error.strerror or error}", file=sys.stderr)
+            return 1
+        # The handshake happens on the request's own thread: a client that stalls holds up no other.
+        server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+        scheme = "https"
     server.quiet = args.quiet
     server.daemon_threads = True
     host = server.server_address[0]
     shown = f"[{host}]" if ":" in host else host
-    print(f"Serving {args.folder} at http://{shown}:{server.server_address[1]}/", flush=True)
+    print(f"Serving {args.folder} at {scheme}://{shown}:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

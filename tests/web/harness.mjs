@@ -35,9 +35,10 @@ const puppeteer = (() => {
   }
 })();
 
-// Starts the server; `isolation: false` leaves out the two cross-origin isolation headers.
-export function serve({ isolation = true, root = webDir } = {}) {
-  const args = [path.join(sourceDir, 'web', 'serve.py'), '--port', '0', '--quiet', root];
+// Starts the server; `isolation: false` leaves out the two cross-origin isolation headers, and
+// `extra` holds more of serve.py's options.
+export function serve({ isolation = true, root = webDir, extra = [] } = {}) {
+  const args = [path.join(sourceDir, 'web', 'serve.py'), '--port', '0', '--quiet', root, ...extra];
   if (!isolation) args.push('--no-isolation');
   const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const stop = () => new Promise((resolve) => {
@@ -50,7 +51,7 @@ export function serve({ isolation = true, root = webDir } = {}) {
     const timer = setTimeout(() => { stop(); reject(new Error('the server did not start within 10 s')); }, 10000);
     child.stdout.on('data', (chunk) => {
       text += chunk;
-      const match = /at (http:\/\/\S+)/.exec(text);
+      const match = /at (https?:\/\/\S+)/.exec(text);
       if (match) {
         clearTimeout(timer);
         resolve({ url: match[1], stop });

@@ -1,13 +1,15 @@
-// The page's server (web/serve.py): the isolation headers and MIME types the page needs, and no file
-// outside the served folder, however the path is written.
+// The page's server (web/serve.py): the isolation headers and MIME types the page needs, no file
+// outside the served folder, however the path is written, and HTTPS with a given certificate.
 import assert from 'node:assert/strict';
-import { mkdtempSync, mkdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
+import https from 'node:https';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { serve } from './harness.mjs';
+import { serve, sourceDir } from './harness.mjs';
 
 // A small site of its own, with a secret beside it and a symlink out of it.
 const outer = mkdtempSync(path.join(tmpdir(), 'quorvane-serve-'));
@@ -45,11 +47,14 @@ after(async () => {
   rmSync(outer, { recursive: true, force: true });
 });
 
-// A raw request: the path goes out exactly as written, without the client's own normalising.
+// A raw request: the path goes out exactly as written, without the client's own normalising. Over
+// HTTPS any certificate is taken (the tests make their own).
 function get(base, rawPath, method = 'GET') {
   const url = new URL(base);
+  const client = url.protocol === 'https:' ? https : http;
   return new Promise((resolve, reject) => {
-    const request = http.request({ host: url.hostname, port: url.port, path: rawPath, method }, (response) => {
+    const options = { host: url.hostname, port: url.port, path: rawPath, method, rejectUnauthorized: false };
+    const request = client.request(options, (response) => {
       let body = '';
       response.setEncoding('latin1');
       response.on('data', (chunk) => { body += chunk; });
@@ -126,3 +131,45 @@ for (const [rawPath, status] of refused) {
     assert.doesNotMatch(answer.body, /secret|keep\.bin/);
   });
 }
+
+// A self-signed certificate for 127.0.0.1, key and certificate in one file or two.
+function makeCertificate() {
+  const key = path.join(outer, 'key.pem');
+  const cert = path.join(outer, 'cert.pem');
+  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj',
+    '/CN=127.0.0.1', '-keyout', key, '-out', cert], { encoding: 'utf8' });
+  assert.equal(made.status, 0, made.stderr);
+  const both = path.join(outer, 'both.pem');
+  writeFileSync(both, readFileSync(key, 'utf8') + readFileSync(cert, 'utf8'));
+  return { key, cert, both };
+}
+
+test('with a certificate it serves HTTPS, with the isolation headers', async () => {
+  const { key, cert, both } = makeCertificate();
+  for (const extra of [['--cert', cert, '--key', key], ['--cert', both]]) {
+    const secure = await serve({ root: site, extra });
+    try {
+      assert.match(secure.url, /^https:\/\/127\.0\.0\.1:\d+\/$/);
+      const answer = await get(secure.url, '/quorvane.wasm');
+      assert.equal(answer.status, 200);
+      assert.equal(answer.headers['content-type'], 'application/wasm');
+      assert.equal(answer.headers['cross-origin-embedder-policy'], 'require-corp');
+    } finally {
+      await secure.stop();
+    }
+  }
+});
+
+test('a certificate that cannot be used, or a key alone, is refused with one line', () => {
+  const script = path.join(sourceDir, 'web', 'serve.py');
+  const cases = [
+    [['--cert', path.join(outer, 'missing.pem')], 1, /^serve: cannot use the certificate .*missing\.pem: No such file or directory\n$/],
+    [['--cert', path.join(site, 'index.html')], 1, /^serve: cannot use the certificate .*index\.html: /],
+    [['--key', path.join(outer, 'key.pem')], 2, /^serve: --key goes with --cert\n$/],
+  ];
+  for (const [extra, status, message] of cases) {
+    const run = spawnSync('python3', [script, '--port', '0', site, ...extra], { encoding: 'utf8', timeout: 10000 });
+    assert.equal(run.status, status, extra.join(' '));
+    assert.match(run.stderr, message);
+  }
+});
