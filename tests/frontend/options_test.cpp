@@ -108,6 +108,8 @@ TEST(CommandLine, AcceptedLines) {
          EXPECT_EQ(o.csv, "-");
        }},
       {{"--device-root", "-", "bench"}, [](const Options& o) { EXPECT_EQ(o.deviceRoot, "-"); }},
+      // A character device takes any number of writers.
+      {{"bench", "--json", "/dev/null", "--csv", "/dev/null"}, [](const Options& o) { EXPECT_EQ(o.csv, "/dev/null"); }},
       // The options of every command go before or after the command's name.
       {{"--device", "rotated565", "bench", "3d", "--device-root", "r"},
        [](const Options& o) {
@@ -188,6 +190,10 @@ const std::vector<Refused>& RefusedLines() {
       {{"bench", "--json=", "3d"}, "--json: needs a file or folder name", kRun},
       {{"--capture-dir", ""}, "--capture-dir: needs a file or folder name"},
       {{"bench", "--json", "-", "--csv", "-"}, "--json and --csv cannot both write to standard output", kRun},
+      // Two outputs that are one file: only the last writer's bytes would be left.
+      {{"bench", "--json", "same.out", "--csv", "same.out"}, "--json and --csv both write same.out", kRun},
+      {{"bench", "--csv", "r.png", "--screenshot", "./r.png"}, "--csv and --screenshot both write ./r.png", kRun},
+      {{"bench", "--json", "-", "--csv", "/dev/stdout"}, "--json and --csv both write /dev/stdout"},
       {{"bench", "--baseline", "-"}, "--baseline needs a file name, not '-'"},
       {{"bench", "--screenshot", "-"}, "--screenshot needs a file name, not '-'"},
       {{"mesh-info", "-"}, "mesh-info needs a file name, not '-'"},

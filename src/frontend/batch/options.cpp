@@ -11,6 +11,7 @@
 #include <charconv>
 #include <functional>
 
+#include "frontend/atomic_file.h"
 #include "frontend/echo.h"
 
 namespace batch {
@@ -391,7 +392,9 @@ bool Validate(Options& options, std::string* error) {
     *error = std::string(options.baseline == "-" ? "--baseline" : "--screenshot") + " needs a file name, not '-'";
     return false;
   }
-  return true;
+  // Two outputs that are one file would keep only the last writer's bytes.
+  return frontend::CheckDistinctOutputs(
+      {{"--json", options.json}, {"--csv", options.csv}, {"--screenshot", options.screenshot}}, error);
 }
 
 std::string HelpText(const std::string& keyMapText) {
