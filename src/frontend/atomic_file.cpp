@@ -22,8 +22,9 @@ namespace frontend {
 namespace {
 
 // One lock for every temporary file's life: an interrupt that takes it knows no rename is half done.
-// Stream writes do not hold it, since a FIFO may wait for its reader for ever.
-std::mutex writeLock;
+// Stream writes do not hold it, since a FIFO may wait for its reader for ever. Recursive, so that a
+// thread that runs out of memory in the middle of a write can still remove the files on its way out.
+std::recursive_mutex writeLock;
 std::set<std::string> pendingTemps;
 bool refused = false;
 
@@ -221,7 +222,7 @@ bool WriteAll(int fd, std::string_view bytes, int* failure) {
 
 bool WriteStream(const std::string& path, const Target& target, std::string_view bytes, std::string* error) {
   {
-    std::lock_guard<std::mutex> hold(writeLock);
+    std::lock_guard<std::recursive_mutex> hold(writeLock);
     if (refused) {
       if (error) *error = FailLine(path, "the run was interrupted");
       return false;
@@ -299,7 +300,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   }
   if (target.kind != Target::Replace) return WriteStream(path, target, bytes, error);
 
-  std::lock_guard<std::mutex> hold(writeLock);
+  std::lock_guard<std::recursive_mutex> hold(writeLock);
   if (refused) {
     if (error) *error = FailLine(path, "the run was interrupted");
     return false;
@@ -324,7 +325,7 @@ std::string WriteFileUnderFreeName(const std::string& folder, const std::functio
                                    int count, std::string_view bytes, std::string* error) {
   std::string where = folder.empty() ? std::string(".") : folder;
   while (where.size() > 1 && where.back() == '/') where.pop_back();
-  std::lock_guard<std::mutex> hold(writeLock);
+  std::lock_guard<std::recursive_mutex> hold(writeLock);
   if (refused || count < 1) {
     if (error) *error = FailLine(where, refused ? "the run was interrupted" : "no name to write under");
     return "";
@@ -419,7 +420,7 @@ bool CheckDistinctOutputs(const std::vector<std::pair<std::string, std::string>>
 }
 
 void RemovePendingTempFiles() {
-  std::lock_guard<std::mutex> hold(writeLock);
+  std::lock_guard<std::recursive_mutex> hold(writeLock);
   refused = true;
   for (const std::string& temp : pendingTemps) ::unlink(temp.c_str());
   pendingTemps.clear();
