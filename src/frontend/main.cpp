@@ -2,8 +2,11 @@
 // `script`, or the mesh printer) and runs the program on the emulated handheld. Exit status: 0 ok,
 // 1 a run or a file failed (standard output lost, memory or threads run out), 2 bad usage; 130 / 143
 // when interrupted.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -13,6 +16,7 @@
 
 #include "app/app.h"
 #include "engine3d/loader_3ds.h"
+#include "frontend/atomic_file.h"
 #include "frontend/batch/headless.h"
 #include "frontend/batch/options.h"
 #include "frontend/batch/runner.h"
@@ -75,6 +79,16 @@ std::terminate_handler defaultTerminate = nullptr;
   }
   defaultTerminate();
   std::abort();
+}
+
+// exit() while the handheld's thread still runs: a library ended the process from under us (Xlib
+// exits when the display is lost, after its own line on stderr). Static destructors would abort on
+// that thread; end at once instead, with status 1, the temporary files of writes in flight removed.
+void EndWithTheDeviceRunning() {
+  if (!handheld::DeviceRunning()) return;
+  frontend::RemovePendingTempFiles();
+  std::fflush(stderr);
+  ::_exit(1);
 }
 
 // A command's status once what it printed has reached standard output: a command that otherwise
@@ -146,6 +160,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   frontend::PrepareStandardStreams();
   defaultTerminate = std::set_terminate(OnTerminate);
+  std::atexit(EndWithTheDeviceRunning);
   try {
     return Finish(Run(argc, argv));
   } catch (const std::bad_alloc&) {
