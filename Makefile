@@ -4,7 +4,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 ARGS   ?=
 
-.PHONY: all deps configure build run test test-asan asan bench fuzz font clean web serve test-web
+.PHONY: all deps configure build run test test-asan asan bench fuzz font clean web serve test-web fresh-check
 
 all: build
 
@@ -50,6 +50,10 @@ serve: web
 
 test-web: web
 	@ctest --preset web
+
+# `make test` and `make run` on a fresh minimal Debian root (needs root and the Debian mirror).
+fresh-check:
+	@./scripts/fresh-check
 
 clean:
 	rm -rf build

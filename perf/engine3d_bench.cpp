@@ -15,6 +15,7 @@
 #include "engine3d/renderer.h"
 #include "bench/test3d.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/files.h"
 
 namespace {
@@ -147,7 +148,7 @@ BENCHMARK(BM_ClearAndPresent)->Unit(benchmark::kMicrosecond);
 
 // The whole frame as the 3D test draws it, through GAPI into the handheld's frame buffer.
 void BM_Draw3DFrame(benchmark::State& state) {
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
   UseInstalledFiles();
   renderPitch = 240;
   Draw3DFrame();  // the first frame loads the model

@@ -12,11 +12,12 @@
 #include "bench/tests2d.h"
 #include "gfx/surface.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
 
 namespace {
 
-void Device() { handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual); }
+void Device() { handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual); }
 
 void BM_MemsetFrame(benchmark::State& state) {
   std::vector<uint16_t> frame(240 * 320);

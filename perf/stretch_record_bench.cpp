@@ -12,12 +12,13 @@
 
 #include "bench/results.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/services.h"
 
 namespace {
 
 void BM_TickReadingsOnly(benchmark::State& state) {
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Real);
+  handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Real);
   for (auto _ : state) {
     const uint32_t start = TickCount();
     benchmark::DoNotOptimize(TickCount() - start);
@@ -26,7 +27,7 @@ void BM_TickReadingsOnly(benchmark::State& state) {
 BENCHMARK(BM_TickReadingsOnly);
 
 void BM_RecordedStretch(benchmark::State& state) {
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Real);
+  handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Real);
   uint64_t monotonic = 0;
   for (auto _ : state) {
     const uint32_t start = TickCount();

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
 
 namespace {
@@ -37,7 +38,7 @@ HWND MakeWindow() {
 void BM_TimerTicksOnCallingThread(benchmark::State& state) {
   double perSecond = 0;
   for (auto _ : state) {
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Real);
+    handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Real);
     HWND window = MakeWindow();
     ticks = 0;
     SetTimer(window, 102, 1, nullptr);

@@ -8,11 +8,12 @@
 #include "bench/flicker.h"
 #include "bench/tree.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 
 namespace {
 
 void PrepareTree() {
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
   BuildSinTable();
   BuildCosTable();
 }

@@ -9,6 +9,7 @@
 //
 // CopyRect moves a rectangle between two buffers laid out like the frame buffer (DisplayInfo's pitches).
 #include "gfx/snapshot.h"
+#include "gfx/test_hooks.h"
 
 #include <cstddef>
 #include <memory>

@@ -6,7 +6,3 @@
 void SaveOrRestoreScreen();
 void CopyRect(uint16_t* destination, const uint16_t* source, int32_t dx, int32_t dy, int32_t x0, int32_t y0,
               int32_t x1, int32_t y1);
-
-// Forgets the saved copy, so that the next SaveOrRestoreScreen takes a new one (unit tests only; the
-// program itself keeps its copy to the end).
-void ResetScreenSnapshotForTests();

@@ -1,42 +1,34 @@
 // Device time, GetTickCount and the high-resolution counter beside it.
 #include "handheld/clock.h"
 
-#include <atomic>
-#include <chrono>
-
+#include "handheld/device_state.h"
+#include "handheld/test_hooks.h"
 #include "platform/wince.h"
 
 namespace handheld {
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
-std::atomic<ClockKind> kind{ClockKind::Real};
-Steady::time_point start = Steady::now();
-std::atomic<uint64_t> virtualNs{0};
+ClockState& Clock() { return Dev().clock; }
 
 }  // namespace
 
-void ResetClock(ClockKind newKind) {
-  kind = newKind;
-  start = Steady::now();
-  virtualNs = 0;
-}
-
-ClockKind CurrentClockKind() { return kind; }
+ClockKind CurrentClockKind() { return Clock().kind; }
 
 uint64_t NowNs() {
-  if (kind == ClockKind::Virtual) return virtualNs;
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - start).count());
+  ClockState& clock = Clock();
+  if (clock.kind == ClockKind::Virtual) return clock.virtualNs;
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - clock.start).count());
 }
 
 void SetVirtualNowNs(uint64_t ns) {
-  uint64_t current = virtualNs;
-  while (ns > current && !virtualNs.compare_exchange_weak(current, ns)) {
+  std::atomic<uint64_t>& now = Clock().virtualNs;
+  uint64_t current = now;
+  while (ns > current && !now.compare_exchange_weak(current, ns)) {
   }
 }
 
-void AdvanceVirtualClockForTests(uint32_t ms) { virtualNs += uint64_t{ms} * kNsPerMs; }
+void AdvanceVirtualClockForTests(uint32_t ms) { Clock().virtualNs += uint64_t{ms} * kNsPerMs; }
 
 }  // namespace handheld
 

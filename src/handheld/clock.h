@@ -8,12 +8,22 @@
 // - The virtual time is written only by the handheld's thread (or the test thread) and by
 //   AdvanceVirtualClockForTests; it is atomic so that other threads may read it.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+
 #include "handheld/device.h"
 
 namespace handheld {
 
-void ResetClock(ClockKind kind);
+// The clock's part of the device (device_state.h); it starts when the device is made.
+struct ClockState {
+  explicit ClockState(ClockKind clockKind) : kind(clockKind) {}
+  const ClockKind kind;
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  std::atomic<uint64_t> virtualNs{0};
+};
+
 ClockKind CurrentClockKind();
 uint64_t NowNs();
 // Virtual clock only: moves the time forward to ns (never back).

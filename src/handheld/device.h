@@ -1,10 +1,11 @@
 // The emulated handheld as a front end sees it: start it with a program to run on its own thread,
-// feed it input, ask it for frames, stop it. This header and FrontEndSeam are the only meeting point
-// between the handheld and the front ends (frontend/sdl, frontend/batch).
+// pass on what the person did, take frames, stop it. This header and FrontEndSeam are the only
+// meeting point between the handheld and the front ends (frontend/sdl, frontend/web, frontend/batch).
 //
-// Threads: the application (RunApplication and everything it calls) runs on the handheld's thread.
-// Every function here except the Device*ForTests ones may be called from any other thread; they only
-// queue input or exchange copies, never touch what the application is drawing.
+// Threads: the program (RunApplication and everything it calls) runs on the handheld's thread. Every
+// function here may be called from any other thread: input is queued and decided on the handheld's
+// thread when it is delivered; frames leave as raw copies that the front end converts on its own
+// thread. Test-only controls live in handheld/test_hooks.h.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -33,8 +34,13 @@ const DisplayProfile* FindDisplayProfile(const std::string& name);
 
 enum class ClockKind { Real, Virtual };
 
-// Hardware keys as a front end names them.
+// The handheld's hardware buttons.
 enum class Key { Up, Down, Left, Right, A, B, C, Start };
+
+// Keys of a desktop keyboard that mean something to the handheld, as a front end reports them. What
+// each one means is decided by the handheld when it delivers the key (key_meaning.h): navigation of
+// an open menu, message box or dialog, or a hardware key for the program.
+enum class DesktopKey { F10, Up, Down, Left, Right, Enter, Escape, A, B, C };
 
 // How a message box is answered without a person: Ask leaves it open for the user.
 enum class BoxAnswer { Ask, Ok, Yes, No };
@@ -42,13 +48,34 @@ enum class BoxAnswer { Ask, Ok, Yes, No };
 // One screen in screen order: pixel (x, y) at y * 240 + x, RGB565 (5-5-5 profiles widened).
 using Screen = std::vector<uint16_t>;
 
-// Filled by the chosen front end. Every callback is called on the handheld's thread and must be quick.
+// The device's frame buffer as it is, seen during a seam callback only: kScreenPixels words in the
+// profile's layout and pixel format. Valid until the callback returns.
+struct FrameView {
+  const uint16_t* words = nullptr;
+  const DisplayProfile* profile = nullptr;
+};
+
+// A raw copy of the frame buffer: what the handheld's thread hands over (a plain copy of the words and
+// the profile, nothing converted). Allocated once by its owner and reused for every frame.
+struct RawFrame {
+  std::vector<uint16_t> words = std::vector<uint16_t>(kScreenPixels);
+  const DisplayProfile* profile = nullptr;
+  void CopyFrom(const FrameView& view);
+};
+
+// Screen order and RGB565 from a raw frame, on whichever thread wants the picture. `out` is resized
+// once and then reused.
+void ConvertFrame(const RawFrame& frame, Screen* out);
+Screen ToScreen(const RawFrame& frame);
+
+// Filled by the chosen front end. Every callback is called on the handheld's thread and must be quick:
+// copy what you need and return (a frame: RawFrame::CopyFrom, nothing more).
 struct FrontEndSeam {
   void* context = nullptr;
-  // A frame the front end asked for with RequestFrame() is ready: `screen` is a copy it may keep.
-  void (*present)(void* context, const Screen& screen) = nullptr;
-  // Called at every GXEndDraw with the finished frame in screen order (for frame dumps); may be null.
-  void (*frameDrawn)(void* context, const Screen& screen) = nullptr;
+  // A frame the front end asked for with RequestFrame() is ready.
+  void (*present)(void* context, const FrameView& frame) = nullptr;
+  // Called at every GXEndDraw with the finished frame (for frame dumps); may be null.
+  void (*frameDrawn)(void* context, const FrameView& frame) = nullptr;
   // A second copy of the program asked this one to come to the front.
   void (*raise)(void* context) = nullptr;
   // A message box opened: return the answer, or BoxAnswer::Ask to leave it open for the user.
@@ -65,44 +92,56 @@ struct DeviceOptions {
   bool singleInstance = true;              // refuse a second copy per user and device root
 };
 
-// Starts the handheld and runs `program` (normally RunApplication) on its thread.
-// Returns false, with a reason in *error, when the device cannot start (bad root, bad profile).
+// Makes a fresh device (the one before it is gone) and runs `program` (normally RunApplication) on its
+// thread. Returns false, with a reason in *error, when the device cannot start (bad root, bad profile,
+// or a device that still runs).
 bool StartDevice(const DeviceOptions& options, const FrontEndSeam& seam, std::function<int()> program,
                  std::string* error);
-// Waits for the program to end and returns its exit code.
+// Waits for the program to end and returns its exit code. The device stays readable (screen, tick
+// readings, missing files) until the next one is made.
 int JoinDevice();
 // True while the program's thread runs.
 bool DeviceRunning();
 
-// Input, from any thread.
-void PressKey(Key key);                         // a hardware key: key-down to the main window
-void PressCtrl(char letter);                    // Ctrl + letter, through the accelerator table
-void Tap(int x, int y);                         // a stylus tap at a screen pixel
-void PostCommand(uint32_t id);                  // WM_COMMAND id to the main window
-void RequestClose();                            // WM_CLOSE to the main window (desktop close button)
-// Desktop-keyboard navigation of what the window system shows: opens the menu (F10), moves in it,
-// chooses (Enter), cancels (Esc); in a message box Enter = OK/Yes, Esc = No.
-enum class NavKey { OpenMenu, Up, Down, Left, Right, Enter, Escape };
-void Navigate(NavKey key);
-// True when a menu, message box or dialog is open (the front end routes keys by it).
-bool ModalOpen();
+// Input, from any thread, delivered in order.
+void PressDesktopKey(DesktopKey key);  // a key of the desktop keyboard (see DesktopKey)
+void PressCtrl(char letter);           // Ctrl + a letter: an accelerator of the main window
+// A hardware button of the handheld itself (scripts, on-screen buttons). While a menu, message box or
+// dialog is open the d-pad (up, down, left, right) moves in it, as a handheld's d-pad does; A, B, C
+// and Start belong to the program and are not delivered while such a window has the focus.
+void PressButton(Key key);
+void Tap(int x, int y);                // a stylus tap at a screen pixel
+void PostCommand(uint32_t id);         // WM_COMMAND id to the main window
+void RequestClose();                   // WM_CLOSE to the main window (desktop close button)
 
-// Frames, from any thread: ask for one copy; it arrives through FrontEndSeam::present after the next
-// GXEndDraw, or at once when the window system has drawn and the queue is idle.
+// Asks for one frame: it arrives through FrontEndSeam::present after the next GXEndDraw, or at once
+// when the handheld's thread is waiting for work.
 void RequestFrame();
-// A copy of the current screen, taken on the handheld's thread at a quiet moment (waits for it).
-Screen CaptureScreen();
 
 // Runs `job` on the handheld's thread at its next quiet moment (while that thread waits for a
-// message, never inside a test's timed stretch) and waits for it to finish. On a thread-less
-// device, or when the program is not running, runs it on the calling thread.
+// message, never inside a test's timed stretch) and waits for it to finish. On a thread-less device,
+// or when the program is not running, runs it on the calling thread.
 void RunOnDevice(const std::function<void()>& job);
 template <class F> auto OnDevice(F&& job);   // returns job()'s result (void allowed)
 
-// Waits until the program is idle: its thread waits for a message at the top level with nothing
-// queued and no timer running. With the virtual clock, time advances to each timer deadline until
-// then. False if the program ended or `timeoutMs` passed first (0 = no limit).
+// A raw copy of the frame buffer as it is now. Call it on the handheld's thread (inside a job of
+// RunOnDevice) or when the program is not running; ScreenNow does that for you.
+RawFrame GrabFrame();
+// The screen as the program left it at its next quiet moment, in screen order.
+Screen ScreenNow();
+
+// Waits until the program is idle, or `timeoutMs` passed (0 = no limit). Idle: the handheld's thread
+// waits for input (at the top level, or in a menu, message box or dialog waiting for its answer) with
+// nothing queued, nothing to repaint, no timer running, and nothing from other threads waiting to be
+// delivered. With the virtual clock, time advances to each timer deadline until then. False if the
+// program ended or the time ran out.
 bool WaitIdle(uint32_t timeoutMs = 0);
+// Waits until the program has taken every input queued before the call, or `timeoutMs` passed
+// (0 = no limit). False when the program ended or the time ran out. With InputBacklog a caller can
+// tell a program that works through a long queue (the backlog shrinks) from one that is stuck.
+bool WaitInputTaken(uint32_t timeoutMs);
+// How many input events wait to be delivered.
+size_t InputBacklog();
 // Lets the device run for ms milliseconds (virtual clock: exactly ms, firing due timers in order).
 void RunFor(uint32_t ms);
 
@@ -111,26 +150,13 @@ std::vector<std::string> MissingFilesOpened();
 // The active profile.
 const DisplayProfile& ActiveProfile();
 
-// For unit tests of the benchmark code: makes a device without a thread, so that GAPI, the window
-// system and the clock work on the calling thread. Resets all handheld state, opens the display and
-// fills the system's DisplayInfo and KeyMap copies as start-up would.
-void ResetDeviceForTests(const std::string& profile = "portrait565", ClockKind clock = ClockKind::Virtual);
-void AdvanceVirtualClockForTests(uint32_t ms);
-// The screen in screen order, read through the pitches (tests).
-Screen ScreenForTests();
-// The seam of a thread-less device (answerBox, frameDrawn, present); empty after each reset.
-void SetSeamForTests(const FrontEndSeam& seam);
-// While set, GXBeginDraw returns null (a display that cannot be locked).
-void SetBeginDrawFailsForTests(bool fails);
-
-template <class F>
-auto OnDevice(F&& job) {
+template <class F> auto OnDevice(F&& job) {
   using Result = std::invoke_result_t<F&>;
   if constexpr (std::is_void_v<Result>) {
     RunOnDevice([&job] { job(); });
   } else {
     std::optional<Result> result;
-    RunOnDevice([&] { result.emplace(job()); });
+    RunOnDevice([&job, &result] { result.emplace(job()); });
     return std::move(*result);
   }
 }

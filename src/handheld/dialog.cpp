@@ -10,6 +10,7 @@
 
 #include "handheld/canvas.h"
 #include "handheld/device.h"
+#include "handheld/key_meaning.h"
 #include "handheld/menubar.h"
 #include "handheld/messages.h"
 #include "handheld/text.h"

@@ -2,9 +2,11 @@
 #include "handheld/display.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
-#include "handheld/seam.h"
+#include "handheld/device_state.h"
+#include "handheld/driver.h"
 #include "platform/gapi.h"
 
 namespace handheld {
@@ -21,17 +23,9 @@ const std::vector<DisplayProfile> kProfiles = {
     {"inverted565", "240 x 320 portrait stored bottom row first: yPitch -480, 5-6-5", 2, -480, kfDirect565},
 };
 
-struct DisplayState {
-  const DisplayProfile* profile = &kProfiles[0];
-  std::vector<uint16_t> words = std::vector<uint16_t>(kScreenPixels, 0xFFFF);
-  size_t origin = 0;
-  bool open = false;
-  bool beginDrawFails = false;
-  uint64_t frames = 0;
-};
-DisplayState display;
+DisplayState& Display() { return Dev().display; }
 
-bool Is555() { return (display.profile->formatFlags & kfDirect555) != 0; }
+bool Is555(const DisplayProfile& profile) { return (profile.formatFlags & kfDirect555) != 0; }
 
 uint16_t To555(uint16_t c) { return static_cast<uint16_t>(((c >> 1) & 0x7FE0) | (c & 0x1F)); }
 uint16_t From555(uint16_t c) {
@@ -51,32 +45,29 @@ const DisplayProfile* FindDisplayProfile(const std::string& name) {
   return nullptr;
 }
 
-const DisplayProfile& ActiveProfile() { return *display.profile; }
+const DisplayProfile& ActiveProfile() { return *Display().profile; }
 
-bool ResetDisplay(const std::string& profileName) {
-  const DisplayProfile* profile = FindDisplayProfile(profileName);
-  if (profile == nullptr) return false;
-  display.profile = profile;
-  // The origin makes the smallest address of any corner word 0.
-  const int64_t xStep = profile->xPitch / 2;
-  const int64_t yStep = profile->yPitch / 2;
+size_t OriginFor(const DisplayProfile& profile) {
+  const int64_t xStep = profile.xPitch / 2;
+  const int64_t yStep = profile.yPitch / 2;
   int64_t origin = 0;
   if (xStep < 0) origin -= xStep * (kScreenWidth - 1);
   if (yStep < 0) origin -= yStep * (kScreenHeight - 1);
-  display.origin = static_cast<size_t>(origin);
-  display.words.assign(kScreenPixels, Is555() ? To555(0xFFFF) : 0xFFFF);
-  display.open = false;
-  display.beginDrawFails = false;
-  display.frames = 0;
-  return true;
+  return static_cast<size_t>(origin);
 }
 
-bool DisplayOpen() { return display.open; }
-uint16_t* FrameWords() { return display.words.data(); }
-size_t FrameWordCount() { return display.words.size(); }
-size_t Origin() { return display.origin; }
+DisplayState::DisplayState(const DisplayProfile& active)
+    : profile(&active),
+      words(kScreenPixels, Is555(active) ? To555(0xFFFF) : 0xFFFF),
+      origin(OriginFor(active)) {}
+
+bool DisplayOpen() { return Display().open; }
+uint16_t* FrameWords() { return Display().words.data(); }
+size_t FrameWordCount() { return Display().words.size(); }
+size_t Origin() { return Display().origin; }
 
 size_t PixelIndex(int x, int y) {
+  const DisplayState& display = Display();
   const int64_t index = static_cast<int64_t>(display.origin) + int64_t{y} * (display.profile->yPitch / 2) +
                         int64_t{x} * (display.profile->xPitch / 2);
   return static_cast<size_t>(index);
@@ -84,36 +75,62 @@ size_t PixelIndex(int x, int y) {
 
 void PutScreenPixel(int x, int y, uint16_t rgb565) {
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  display.words[PixelIndex(x, y)] = Is555() ? To555(rgb565) : rgb565;
+  DisplayState& display = Display();
+  display.words[PixelIndex(x, y)] = Is555(*display.profile) ? To555(rgb565) : rgb565;
 }
 
 uint16_t GetScreenPixel(int x, int y) {
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
+  const DisplayState& display = Display();
   const uint16_t raw = display.words[PixelIndex(x, y)];
-  return Is555() ? From555(raw) : raw;
+  return Is555(*display.profile) ? From555(raw) : raw;
 }
 
-Screen ReadScreen() {
-  Screen screen(kScreenPixels);
-  const bool is555 = Is555();
+FrameView CurrentFrame() { return FrameView{Display().words.data(), Display().profile}; }
+
+uint64_t FramesDrawn() { return Display().frames; }
+
+// The hand-off's two halves: a plain copy on the handheld's thread, the conversion wherever the
+// picture is wanted.
+void RawFrame::CopyFrom(const FrameView& view) {
+  words.resize(kScreenPixels);
+  std::memcpy(words.data(), view.words, kScreenPixels * sizeof(uint16_t));
+  profile = view.profile;
+}
+
+void ConvertFrame(const RawFrame& frame, Screen* out) {
+  out->resize(kScreenPixels);
+  if (frame.profile == nullptr || frame.words.size() != size_t{kScreenPixels}) {
+    std::fill(out->begin(), out->end(), uint16_t{0});
+    return;
+  }
+  const DisplayProfile& profile = *frame.profile;
+  const int64_t xStep = profile.xPitch / 2;
+  const int64_t yStep = profile.yPitch / 2;
+  const bool is555 = Is555(profile);
+  const uint16_t* words = frame.words.data();
+  uint16_t* target = out->data();
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const uint16_t raw = display.words[PixelIndex(x, y)];
-      screen[static_cast<size_t>(y) * kScreenWidth + x] = is555 ? From555(raw) : raw;
+    int64_t index = static_cast<int64_t>(OriginFor(profile)) + int64_t{y} * yStep;
+    for (int x = 0; x < kScreenWidth; ++x, index += xStep) {
+      const uint16_t raw = words[index];
+      *target++ = is555 ? From555(raw) : raw;
     }
   }
-  return screen;
 }
 
-void SetBeginDrawFailsForTests(bool fails) { display.beginDrawFails = fails; }
-uint64_t FramesDrawn() { return display.frames; }
+Screen ToScreen(const RawFrame& frame) {
+  Screen screen;
+  ConvertFrame(frame, &screen);
+  return screen;
+}
 
 }  // namespace handheld
 
 using namespace handheld;
 
 int GXOpenDisplay(HWND /*window*/, uint32_t /*flags*/) {
-  display.open = true;
+  Display().open = true;
   return 1;
 }
 
@@ -121,20 +138,21 @@ GXDisplayProperties GXGetDisplayProperties() {
   GXDisplayProperties p{};
   p.width = kScreenWidth;
   p.height = kScreenHeight;
-  p.xPitch = display.profile->xPitch;
-  p.yPitch = display.profile->yPitch;
+  p.xPitch = Display().profile->xPitch;
+  p.yPitch = Display().profile->yPitch;
   p.bitsPerPixel = 16;
-  p.formatFlags = display.profile->formatFlags;
+  p.formatFlags = Display().profile->formatFlags;
   return p;
 }
 
 void* GXBeginDraw() {
+  DisplayState& display = Display();
   if (!display.open || display.beginDrawFails) return nullptr;
   return display.words.data() + display.origin;
 }
 
 int GXEndDraw() {
-  ++display.frames;
+  ++Display().frames;
   FrameFinished();
   return 1;
 }

@@ -1,17 +1,22 @@
-// Where cross-thread input lands in the window system.
+// Where input from other threads lands in the window system. Each event is looked at when it is
+// delivered, never before: what a key means depends on what is open at that moment (key_meaning.h).
 //
-// - Hardware keys (after GXOpenInput) and Ctrl+letter go to the main window as WM_KEYDOWN; while a
-//   pop-up menu, message box or dialog is open they are dropped, since that window has the focus.
+// - A key that means a hardware key goes to the main window as WM_KEYDOWN (only after GXOpenInput);
+//   Ctrl+letter goes there with Ctrl held, for the accelerator table. Both wait for a main window
+//   while none exists, and are dropped while a pop-up menu, message box or dialog has the focus.
+// - Navigation goes to the topmost menu, message box or dialog; with none open, opening the menu
+//   opens the menu bar's pop-up.
 // - A tap goes to the window under the stylus as WM_LBUTTONDOWN + WM_LBUTTONUP in its client
 //   coordinates. An open pop-up menu takes every tap (one outside closes it); a message box or dialog
 //   takes only taps on itself.
-// - Navigation keys go to the topmost modal window; with none open, OpenMenu opens the menu bar's
-//   pop-up.
 // - Commands and close requests go to the main window whatever is open.
+#include <variant>
+
+#include "handheld/driver.h"
+#include "handheld/key_meaning.h"
 #include "handheld/keys.h"
 #include "handheld/menubar.h"
 #include "handheld/messages.h"
-#include "handheld/seam.h"
 #include "handheld/windows.h"
 
 namespace handheld {
@@ -33,42 +38,53 @@ void TapAt(int x, int y) {
   PostMessage(target, WM_LBUTTONUP, 0, point);
 }
 
-}  // namespace
+bool ToMainWindow(UINT message, WPARAM wParam, bool ctrl = false) {
+  HWND main = MainWindow();
+  if (main == nullptr) return false;
+  PostWithCtrl(main, message, wParam, 0, ctrl);
+  return true;
+}
 
-bool DeliverInput(int kind, int a, int b) {
-  switch (kind) {
-    case kInputTap:
-      TapAt(a, b);
+bool Apply(const KeyMeaning& meaning) {
+  switch (meaning.kind) {
+    case KeyMeaning::Kind::Nothing:
       return true;
-    case kInputNavigate: {
+    case KeyMeaning::Kind::Navigate:
       if (HWND modal = TopModalWindow()) {
-        PostMessage(modal, kMsgNavigate, static_cast<WPARAM>(a), 0);
-      } else if (static_cast<NavKey>(a) == NavKey::OpenMenu) {
+        PostMessage(modal, kMsgNavigate, static_cast<WPARAM>(meaning.nav), 0);
+      } else if (meaning.nav == NavKey::OpenMenu) {
         HWND menuBar = FindKind(WindowKind::MenuBar);
         if (menuBar != nullptr && menuBar->visible) PostMessage(menuBar, kMsgOpenMenu, 0, 0);
       }
       return true;
-    }
-    default:
-      break;
+    case KeyMeaning::Kind::Button:
+      if (!InputOpen()) return true;  // before GXOpenInput the keys are not the program's
+      return ToMainWindow(WM_KEYDOWN, static_cast<WPARAM>(KeyCode(meaning.button)));
   }
-  if (kind == kInputKey && !InputOpen()) return true;
-  HWND main = MainWindow();
-  if (main == nullptr) return false;
-  switch (kind) {
-    case kInputKey:
-    case kInputCtrl:
-      if (TopModalWindow() == nullptr) PostWithCtrl(main, WM_KEYDOWN, static_cast<WPARAM>(a), 0, kind == kInputCtrl);
-      return true;
-    case kInputCommand:
-      PostMessage(main, WM_COMMAND, static_cast<WPARAM>(a), 0);
-      return true;
-    case kInputClose:
-      PostMessage(main, WM_CLOSE, 0, 0);
-      return true;
-    default:
-      return true;
-  }
+  return true;
 }
+
+struct Deliver {
+  bool operator()(const DesktopKeyInput& in) const { return Apply(MeaningOf(in.key, TopModalWindow() != nullptr)); }
+  bool operator()(const ButtonInput& in) const { return Apply(MeaningOf(in.key, TopModalWindow() != nullptr)); }
+  bool operator()(const CtrlInput& in) const {
+    if (TopModalWindow() != nullptr) return true;
+    return ToMainWindow(WM_KEYDOWN, static_cast<WPARAM>(in.letter), true);
+  }
+  bool operator()(const TapInput& in) const {
+    TapAt(in.x, in.y);
+    return true;
+  }
+  bool operator()(const CommandInput& in) const { return ToMainWindow(WM_COMMAND, in.id); }
+  bool operator()(const CloseInput&) const { return ToMainWindow(WM_CLOSE, 0); }
+  bool operator()(const RaiseInput&) const {
+    if (Seam().raise != nullptr) Seam().raise(Seam().context);
+    return true;
+  }
+};
+
+}  // namespace
+
+bool DeliverInput(const InputEvent& event) { return std::visit(Deliver{}, event); }
 
 }  // namespace handheld

@@ -1,14 +1,10 @@
 // GAPI's key half: GXOpenInput and GXGetDefaultKeys.
 #include "handheld/keys.h"
 
-#include <atomic>
-
+#include "handheld/device_state.h"
 #include "platform/gapi.h"
 
 namespace handheld {
-namespace {
-std::atomic<bool> inputOpen{false};
-}
 
 int16_t KeyCode(Key key) {
   switch (key) {
@@ -24,14 +20,12 @@ int16_t KeyCode(Key key) {
   return 0;
 }
 
-void ResetKeys() { inputOpen = false; }
-bool InputOpen() { return inputOpen; }
+bool InputOpen() { return Dev().keys.inputOpen; }
 
 }  // namespace handheld
 
 int GXOpenInput() {
-  handheld::ResetKeys();
-  handheld::inputOpen = true;
+  handheld::Dev().keys.inputOpen = true;
   return 1;
 }
 

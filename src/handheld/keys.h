@@ -13,8 +13,11 @@ constexpr int16_t kKeyA = 0xC1, kKeyB = 0xC2, kKeyC = 0xC3, kKeyStart = 0xC4;
 
 int16_t KeyCode(Key key);
 
-// Hardware keys reach the main window only after GXOpenInput.
-void ResetKeys();
+// The keys' part of the device (device_state.h): hardware keys reach the main window only after
+// GXOpenInput.
+struct KeyState {
+  bool inputOpen = false;
+};
 bool InputOpen();
 
 }  // namespace handheld

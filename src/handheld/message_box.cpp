@@ -9,7 +9,8 @@
 #include "handheld/device.h"
 #include "handheld/menubar.h"
 #include "handheld/messages.h"
-#include "handheld/seam.h"
+#include "handheld/driver.h"
+#include "handheld/key_meaning.h"
 #include "handheld/text.h"
 #include "handheld/windows.h"
 

@@ -2,44 +2,22 @@
 #include "handheld/messages.h"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <limits>
 #include <vector>
 
 #include "handheld/clock.h"
-#include "handheld/seam.h"
+#include "handheld/device_state.h"
+#include "handheld/driver.h"
 #include "handheld/windows.h"
 
 namespace handheld {
 namespace {
 
-struct Queued {
-  MSG msg;
-  bool ctrl;
-};
+using Queued = MessageState::Queued;
+using Timer = MessageState::Timer;
 
-struct Timer {
-  HWND window;
-  UINT id;
-  uint64_t periodNs;
-  uint64_t dueNs;
-  void* proc;
-  uint64_t sequence;
-};
-
-struct MessageState {
-  std::deque<Queued> queue;
-  std::vector<Timer> timers;
-  uint64_t timerSequence = 0;
-  bool quitPending = false;
-  int quitCode = 0;
-  bool ctrlHeld = false;
-  int procDepth = 0;  // window procedures running now (sent or dispatched)
-};
-MessageState state;
-// Read by front ends (ModalOpen) from their own threads.
-std::atomic<int> modalDepth{0};
+MessageState& State() { return Dev().messages; }
 
 using TimerProc = void (*)(HWND, UINT, uintptr_t, DWORD);
 
@@ -61,7 +39,7 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 Timer* EarliestTimer(HWND filter) {
   Timer* best = nullptr;
-  for (Timer& t : state.timers) {
+  for (Timer& t : State().timers) {
     if (filter != nullptr && t.window != filter) continue;
     if (best == nullptr || t.dueNs < best->dueNs || (t.dueNs == best->dueNs && t.sequence < best->sequence)) best = &t;
   }
@@ -80,33 +58,28 @@ void Reschedule(Timer& t, uint64_t now) {
 
 }  // namespace
 
-void ResetMessages() {
-  state = MessageState{};
-  modalDepth = 0;
-}
-
 bool PostWithCtrl(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool ctrl) {
   if (window != nullptr && !IsWindowAlive(window)) return false;
-  state.queue.push_back({MakeMessage(window, message, wParam, lParam), ctrl});
+  State().queue.push_back({MakeMessage(window, message, wParam, lParam), ctrl});
   return true;
 }
 
 void DropMessagesFor(HWND window) {
-  state.queue.erase(std::remove_if(state.queue.begin(), state.queue.end(),
+  State().queue.erase(std::remove_if(State().queue.begin(), State().queue.end(),
                                    [&](const Queued& q) { return q.msg.hwnd == window; }),
-                    state.queue.end());
+                    State().queue.end());
 }
 
 void KillTimersFor(HWND window) {
-  state.timers.erase(std::remove_if(state.timers.begin(), state.timers.end(),
+  State().timers.erase(std::remove_if(State().timers.begin(), State().timers.end(),
                                     [&](const Timer& t) { return t.window == window; }),
-                     state.timers.end());
+                     State().timers.end());
 }
 
-bool TimersRunning() { return !state.timers.empty(); }
-bool QueueEmpty() { return state.queue.empty(); }
-bool CtrlHeldForCurrentMessage() { return state.ctrlHeld; }
-int ModalDepth() { return modalDepth; }
+bool TimersRunning() { return !State().timers.empty(); }
+bool QueueEmpty() { return State().queue.empty(); }
+bool CtrlHeldForCurrentMessage() { return State().ctrlHeld; }
+int ModalDepth() { return State().modalDepth; }
 
 uint64_t NextTimerDueNs() {
   const Timer* next = EarliestTimer(nullptr);
@@ -114,21 +87,21 @@ uint64_t NextTimerDueNs() {
 }
 
 PumpResult NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool wait) {
-  if (state.procDepth == 0) CollectDeadWindows();
+  if (State().procDepth == 0) CollectDeadWindows();
   for (;;) {
     DrainInbox();
-    for (auto it = state.queue.begin(); it != state.queue.end(); ++it) {
+    for (auto it = State().queue.begin(); it != State().queue.end(); ++it) {
       if ((filter != nullptr && it->msg.hwnd != filter) || !InRange(it->msg.message, first, last)) continue;
       *msg = it->msg;
       if (remove) {
-        state.ctrlHeld = it->ctrl;
-        state.queue.erase(it);
+        State().ctrlHeld = it->ctrl;
+        State().queue.erase(it);
       }
       return PumpResult::Message;
     }
-    if (state.quitPending) {
-      *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
-      if (remove) state.quitPending = false;
+    if (State().quitPending) {
+      *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(State().quitCode), 0);
+      if (remove) State().quitPending = false;
       return PumpResult::Quit;
     }
     if (InRange(WM_PAINT, first, last)) {
@@ -147,13 +120,15 @@ PumpResult NextMessage(MSG* msg, HWND filter, UINT first, UINT last, bool remove
     if (!wait) return PumpResult::Nothing;
     Timer* next = EarliestTimer(nullptr);
     const uint64_t nextDue = next ? next->dueNs : std::numeric_limits<uint64_t>::max();
-    const bool idleTop = modalDepth == 0 && state.timers.empty() && WindowNeedingPaint(nullptr) == nullptr;
-    if (!WaitForWork(nextDue, idleTop)) return PumpResult::Deadlock;
+    // Waiting here with nothing to paint and no timer is idle, in a modal loop too: a message box or
+    // dialog that waits for its answer waits for the user, not for the program.
+    const bool idle = State().timers.empty() && WindowNeedingPaint(nullptr) == nullptr;
+    if (!WaitForWork(nextDue, idle)) return PumpResult::Deadlock;
   }
 }
 
-ModalScope::ModalScope() { ++modalDepth; }
-ModalScope::~ModalScope() { --modalDepth; }
+ModalScope::ModalScope() { ++State().modalDepth; }
+ModalScope::~ModalScope() { --State().modalDepth; }
 
 bool PumpModal() {
   MSG msg{};
@@ -176,9 +151,9 @@ using namespace handheld;
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsWindowAlive(window) || window->proc == nullptr) return 0;
-  ++state.procDepth;
+  ++State().procDepth;
   const LRESULT result = window->proc(window, message, wParam, lParam);
-  --state.procDepth;
+  --State().procDepth;
   return result;
 }
 
@@ -187,8 +162,8 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-  state.quitPending = true;
-  state.quitCode = exitCode;
+  State().quitPending = true;
+  State().quitCode = exitCode;
 }
 
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
@@ -220,7 +195,7 @@ UINT SetTimer(HWND window, UINT id, UINT periodMs, void* timerProc) {
   if (window != nullptr && !IsWindowAlive(window)) return 0;
   const uint64_t period = uint64_t{std::max<UINT>(periodMs, 1)} * kNsPerMs;
   const uint64_t due = NowNs() + period;
-  for (Timer& t : state.timers) {
+  for (Timer& t : State().timers) {
     if (t.window == window && t.id == id) {
       t.periodNs = period;
       t.dueNs = due;
@@ -228,14 +203,14 @@ UINT SetTimer(HWND window, UINT id, UINT periodMs, void* timerProc) {
       return id == 0 ? 1 : id;
     }
   }
-  state.timers.push_back({window, id, period, due, timerProc, ++state.timerSequence});
+  State().timers.push_back({window, id, period, due, timerProc, ++State().timerSequence});
   return id == 0 ? 1 : id;
 }
 
 BOOL KillTimer(HWND window, UINT id) {
-  for (auto it = state.timers.begin(); it != state.timers.end(); ++it) {
+  for (auto it = State().timers.begin(); it != State().timers.end(); ++it) {
     if (it->window == window && it->id == id) {
-      state.timers.erase(it);
+      State().timers.erase(it);
       return TRUE;
     }
   }

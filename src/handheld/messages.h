@@ -6,15 +6,41 @@
 //   then WM_TIMER for the due timer with the earliest deadline. A timer is at most one message
 //   behind: after a tick its next deadline is the first point of its period grid after now.
 // - Timers run on the device clock (clock.h), to the nanosecond.
-// - Runs on the handheld's thread; cross-thread input arrives through the inbox (seam.h), which the
-//   pump drains first.
+// - Runs on the handheld's thread; cross-thread input arrives through the inbox (driver.h), which the
+//   pump drains first. When nothing is left to do the pump hands over to the device's driver
+//   (WaitForWork), telling it whether the program is idle: nothing to paint and no timer running.
 #pragma once
 #include <cstdint>
+#include <deque>
+#include <vector>
+
 #include "platform/wince.h"
 
 namespace handheld {
 
-void ResetMessages();
+// The message part of the device (device_state.h).
+struct MessageState {
+  struct Queued {
+    MSG msg;
+    bool ctrl;
+  };
+  struct Timer {
+    HWND window;
+    UINT id;
+    uint64_t periodNs;
+    uint64_t dueNs;
+    void* proc;
+    uint64_t sequence;
+  };
+  std::deque<Queued> queue;
+  std::vector<Timer> timers;
+  uint64_t timerSequence = 0;
+  bool quitPending = false;
+  int quitCode = 0;
+  bool ctrlHeld = false;
+  int procDepth = 0;   // window procedures running now (sent or dispatched)
+  int modalDepth = 0;  // modal loops running now
+};
 
 enum class PumpResult { Message, Quit, Nothing, Deadlock };
 // Deadlock: a thread-less device would wait for ever (nothing queued, no timer).

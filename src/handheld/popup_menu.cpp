@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "handheld/device.h"
+#include "handheld/key_meaning.h"
 #include "handheld/menubar.h"
 #include "handheld/messages.h"
 #include "handheld/shell.h"

@@ -9,7 +9,11 @@
 
 namespace handheld {
 
-void ResetShell();
+// The shell's part of the device (device_state.h).
+struct ShellState {
+  bool taskBarVisible = true;
+};
+
 bool TaskBarVisible();
 void DrawTaskBar();
 

@@ -6,6 +6,7 @@
 
 #include "handheld/canvas.h"
 #include "handheld/clock.h"
+#include "handheld/device_state.h"
 #include "handheld/shell.h"
 #include "handheld/text.h"
 #include "handheld/windows.h"
@@ -13,8 +14,7 @@
 namespace handheld {
 namespace {
 
-bool taskBarVisible = true;
-
+ShellState& Shell() { return Dev().shell; }
 
 std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -53,8 +53,7 @@ void DrawStartGlyph(const Clip& clip, int left, int top) {
 
 }  // namespace
 
-void ResetShell() { taskBarVisible = true; }
-bool TaskBarVisible() { return taskBarVisible; }
+bool TaskBarVisible() { return Shell().taskBarVisible; }
 
 void DrawTaskBar() {
   const Clip clip = ScreenClip();
@@ -78,11 +77,11 @@ void DrawTaskBar() {
 using namespace handheld;
 
 BOOL SHFullScreen(HWND /*window*/, DWORD flags) {
-  if ((flags & SHFS_HIDETASKBAR) != 0) taskBarVisible = false;
-  if ((flags & SHFS_SHOWTASKBAR) != 0) taskBarVisible = true;
+  if ((flags & SHFS_HIDETASKBAR) != 0) Shell().taskBarVisible = false;
+  if ((flags & SHFS_SHOWTASKBAR) != 0) Shell().taskBarVisible = true;
   // Showing anything redraws the bars over whatever the screen holds now.
   if ((flags & (SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON)) != 0) {
-    if (taskBarVisible) DrawTaskBar();
+    if (Shell().taskBarVisible) DrawTaskBar();
     HWND menuBar = FindKind(WindowKind::MenuBar);
     if (menuBar != nullptr && menuBar->visible) {
       Invalidate(menuBar, nullptr, true);

@@ -3,19 +3,17 @@
 #include <map>
 #include <string>
 
+#include "handheld/device_state.h"
+#include "handheld/driver.h"
 #include "handheld/messages.h"
-#include "handheld/seam.h"
 #include "handheld/shell.h"
 #include "handheld/windows.h"
 
 namespace handheld {
 namespace {
 
-struct ClassInfo {
-  WNDCLASS info;
-  std::u16string name;
-};
-std::map<std::u16string, ClassInfo> classes;
+using ClassInfo = WindowTree::ClassInfo;
+std::map<std::u16string, ClassInfo>& Classes() { return Dev().windows.classes; }
 
 // Names may be atoms or resource ids passed as small integers through the pointer.
 std::u16string NameOf(const WCHAR* name) {
@@ -31,8 +29,6 @@ std::u16string NameOf(const WCHAR* name) {
 
 }  // namespace
 
-void ResetClasses() { classes.clear(); }
-
 }  // namespace handheld
 
 using namespace handheld;
@@ -40,15 +36,15 @@ using namespace handheld;
 ATOM RegisterClass(const WNDCLASS* windowClass) {
   if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr) return 0;
   const std::u16string name = NameOf(windowClass->lpszClassName);
-  if (name.empty() || classes.count(name) != 0) return 0;
-  classes[name] = ClassInfo{*windowClass, name};
-  return static_cast<ATOM>(0xC000 + classes.size());
+  if (name.empty() || Classes().count(name) != 0) return 0;
+  Classes()[name] = ClassInfo{*windowClass, name};
+  return static_cast<ATOM>(0xC000 + Classes().size());
 }
 
 HWND CreateWindowEx(DWORD exStyle, const WCHAR* className, const WCHAR* title, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU /*menu*/, HINSTANCE instance, void* param) {
-  auto found = classes.find(NameOf(className));
-  if (found == classes.end()) return nullptr;
+  auto found = Classes().find(NameOf(className));
+  if (found == Classes().end()) return nullptr;
   if (parent != nullptr && !IsWindowAlive(parent)) return nullptr;
   // The default position and size of a top-level window is the work area below the task bar.
   RECT rect = kWorkArea;

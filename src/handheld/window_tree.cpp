@@ -1,34 +1,16 @@
 // Window records, z-order, clipping, invalidation and exposure.
 #include <algorithm>
-#include <unordered_set>
 
+#include "handheld/device_state.h"
 #include "handheld/shell.h"
 #include "handheld/windows.h"
 
 namespace handheld {
 namespace {
 
-struct Tree {
-  std::vector<std::unique_ptr<WindowRecord>> records;  // every window made since the reset
-  std::unordered_set<const WindowRecord*> alive;
-  std::vector<HWND> zOrder;  // alive windows, bottom first
-  HWND main = nullptr;
-  HWND foreground = nullptr;
-  uint64_t sequence = 0;
-};
-Tree tree;
-WindowRecord remote;
+WindowTree& Tree() { return Dev().windows; }
 
 }  // namespace
-
-void ResetWindows() {
-  tree.zOrder.clear();
-  tree.alive.clear();
-  tree.records.clear();
-  tree.main = nullptr;
-  tree.foreground = nullptr;
-  tree.sequence = 0;
-}
 
 HWND NewWindow(WindowKind kind, WNDPROC proc, const RECT& rect, HWND owner, int layer) {
   auto record = std::make_unique<WindowRecord>();
@@ -37,50 +19,50 @@ HWND NewWindow(WindowKind kind, WNDPROC proc, const RECT& rect, HWND owner, int 
   record->rect = rect;
   record->owner = owner;
   record->layer = layer;
-  record->sequence = ++tree.sequence;
+  record->sequence = ++Tree().sequence;
   HWND window = record.get();
   window->paint.window = window;
-  tree.alive.insert(window);
-  tree.records.push_back(std::move(record));
+  Tree().alive.insert(window);
+  Tree().records.push_back(std::move(record));
   // Above every window of the same or a lower layer.
-  auto at = std::find_if(tree.zOrder.begin(), tree.zOrder.end(), [&](HWND w) { return w->layer > layer; });
-  tree.zOrder.insert(at, window);
+  auto at = std::find_if(Tree().zOrder.begin(), Tree().zOrder.end(), [&](HWND w) { return w->layer > layer; });
+  Tree().zOrder.insert(at, window);
   return window;
 }
 
-bool IsWindowAlive(HWND window) { return window != nullptr && tree.alive.count(window) != 0; }
+bool IsWindowAlive(HWND window) { return window != nullptr && Tree().alive.count(window) != 0; }
 
-HWND MainWindow() { return IsWindowAlive(tree.main) ? tree.main : nullptr; }
+HWND MainWindow() { return IsWindowAlive(Tree().main) ? Tree().main : nullptr; }
 void SetMainWindow(HWND window) {
-  if (MainWindow() == nullptr) tree.main = window;
+  if (MainWindow() == nullptr) Tree().main = window;
 }
-HWND ForegroundWindow() { return IsWindowAlive(tree.foreground) ? tree.foreground : MainWindow(); }
-void SetForeground(HWND window) { tree.foreground = window; }
+HWND ForegroundWindow() { return IsWindowAlive(Tree().foreground) ? Tree().foreground : MainWindow(); }
+void SetForeground(HWND window) { Tree().foreground = window; }
 
 std::vector<HWND> WindowsInZOrder(bool visibleOnly) {
   std::vector<HWND> out;
-  for (HWND w : tree.zOrder) {
+  for (HWND w : Tree().zOrder) {
     if (!visibleOnly || w->visible) out.push_back(w);
   }
   return out;
 }
 
 HWND WindowAt(int x, int y) {
-  for (auto it = tree.zOrder.rbegin(); it != tree.zOrder.rend(); ++it) {
+  for (auto it = Tree().zOrder.rbegin(); it != Tree().zOrder.rend(); ++it) {
     if ((*it)->visible && Contains((*it)->rect, x, y)) return *it;
   }
   return nullptr;
 }
 
 HWND TopModalWindow() {
-  for (auto it = tree.zOrder.rbegin(); it != tree.zOrder.rend(); ++it) {
+  for (auto it = Tree().zOrder.rbegin(); it != Tree().zOrder.rend(); ++it) {
     if ((*it)->layer == kLayerModal) return *it;
   }
   return nullptr;
 }
 
 HWND FindKind(WindowKind kind) {
-  for (auto it = tree.zOrder.rbegin(); it != tree.zOrder.rend(); ++it) {
+  for (auto it = Tree().zOrder.rbegin(); it != Tree().zOrder.rend(); ++it) {
     if ((*it)->kind == kind) return *it;
   }
   return nullptr;
@@ -90,8 +72,8 @@ Clip ClipFor(HWND window) {
   Clip clip;
   if (!IsWindowAlive(window)) return clip;
   clip.bounds = Intersect(window->rect, RECT{0, 0, 240, 320});
-  auto self = std::find(tree.zOrder.begin(), tree.zOrder.end(), window);
-  for (auto it = self == tree.zOrder.end() ? self : self + 1; it != tree.zOrder.end(); ++it) {
+  auto self = std::find(Tree().zOrder.begin(), Tree().zOrder.end(), window);
+  for (auto it = self == Tree().zOrder.end() ? self : self + 1; it != Tree().zOrder.end(); ++it) {
     if ((*it)->visible && !IsEmpty(Intersect((*it)->rect, clip.bounds))) clip.covered.push_back((*it)->rect);
   }
   if (TaskBarVisible()) clip.covered.push_back(kTaskBarRect);
@@ -107,7 +89,7 @@ void Invalidate(HWND window, const RECT* screenRect, bool erase) {
 }
 
 HWND WindowNeedingPaint(HWND filter) {
-  for (HWND w : tree.zOrder) {
+  for (HWND w : Tree().zOrder) {
     if (w->visible && !IsEmpty(w->invalid) && (filter == nullptr || filter == w)) return w;
   }
   return nullptr;
@@ -115,7 +97,7 @@ HWND WindowNeedingPaint(HWND filter) {
 
 void ExposeScreenArea(const RECT& area, HWND except) {
   if (IsEmpty(area)) return;
-  for (HWND w : tree.zOrder) {
+  for (HWND w : Tree().zOrder) {
     if (w->visible && w != except) Invalidate(w, &area, true);
   }
   if (TaskBarVisible() && !IsEmpty(Intersect(area, kTaskBarRect))) DrawTaskBar();
@@ -124,8 +106,8 @@ void ExposeScreenArea(const RECT& area, HWND except) {
 void RemoveWindow(HWND window) {
   if (!IsWindowAlive(window)) return;
   window->alive = false;
-  tree.alive.erase(window);
-  tree.zOrder.erase(std::remove(tree.zOrder.begin(), tree.zOrder.end(), window), tree.zOrder.end());
+  Tree().alive.erase(window);
+  Tree().zOrder.erase(std::remove(Tree().zOrder.begin(), Tree().zOrder.end(), window), Tree().zOrder.end());
   if (window->visible) {
     window->visible = false;
     ExposeScreenArea(window->rect);
@@ -133,7 +115,7 @@ void RemoveWindow(HWND window) {
 }
 
 void CollectDeadWindows() {
-  auto& records = tree.records;
+  auto& records = Tree().records;
   records.erase(std::remove_if(records.begin(), records.end(), [](const auto& r) { return !r->alive; }), records.end());
 }
 
@@ -148,6 +130,6 @@ void ShowWindowNow(HWND window, bool show) {
   }
 }
 
-HWND RemoteWindow() { return &remote; }
+HWND RemoteWindow() { return &Tree().remote; }
 
 }  // namespace handheld

@@ -11,8 +11,10 @@
 //   never read.
 // - Everything here runs on the handheld's thread.
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "handheld/canvas.h"
@@ -29,7 +31,7 @@ constexpr RECT kWorkArea{0, 26, 240, 320};
 constexpr RECT kMenuBarRect{0, 294, 240, 320};
 
 // The window system's private messages (above the platform's range).
-constexpr UINT kMsgNavigate = 0x8101;  // wParam: NavKey
+constexpr UINT kMsgNavigate = 0x8101;  // wParam: NavKey (key_meaning.h)
 constexpr UINT kMsgOpenMenu = 0x8102;  // the menu bar opens its pop-up
 
 }  // namespace handheld
@@ -63,8 +65,22 @@ struct WindowRecord {
 
 namespace handheld {
 
-void ResetWindows();
-void ResetClasses();
+// The window part of the device (device_state.h): every window made, the live ones in z-order, and
+// the registered classes.
+struct WindowTree {
+  std::vector<std::unique_ptr<WindowRecord>> records;  // every window made and not yet collected
+  std::unordered_set<const WindowRecord*> alive;
+  std::vector<HWND> zOrder;  // alive windows, bottom first
+  HWND main = nullptr;
+  HWND foreground = nullptr;
+  uint64_t sequence = 0;
+  struct ClassInfo {
+    WNDCLASS info;
+    std::u16string name;
+  };
+  std::map<std::u16string, ClassInfo> classes;
+  WindowRecord remote;  // stands for the first copy's main window in a second copy
+};
 HWND NewWindow(WindowKind kind, WNDPROC proc, const RECT& rect, HWND owner, int layer);
 bool IsWindowAlive(HWND window);
 // The first visible top-level window the program created; null when none or destroyed.

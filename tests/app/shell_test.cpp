@@ -12,8 +12,10 @@
 #include "bench/tree.h"
 #include "bench/test3d.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
 #include "platform/resources.h"
+#include "support/fresh_device.h"
 
 namespace {
 
@@ -34,11 +36,10 @@ handheld::BoxAnswer AnswerOk(void*, const std::u16string& text, const std::u16st
   return handheld::BoxAnswer::Ok;
 }
 
-class Shell : public ::testing::Test {
+class Shell : public FreshDevice {
  protected:
   void SetUp() override {
-    handheld::ResetDeviceForTests();
-    ResetApplicationForTests();
+    FreshDevice::SetUp();
     handheld::FrontEndSeam seam;
     seam.answerBox = AnswerOk;
     handheld::SetSeamForTests(seam);
@@ -55,7 +56,6 @@ class Shell : public ::testing::Test {
     ASSERT_NE(window, nullptr);
     logged.clear();
   }
-  void TearDown() override { Scene3D.running = false; }
 
   std::vector<UINT> Messages() const {
     std::vector<UINT> out;
@@ -119,13 +119,10 @@ TEST_F(Shell, KeysGoToTheExplorerFirstMatchWinsBBeforeA) {
   // The key code is the low 16 bits of wParam.
   SendMessage(window, WM_KEYDOWN, 0xABCD0000u | static_cast<uint16_t>(KeyMap.upKey), 0);
   EXPECT_EQ(ExplorerState.explorerY, -10);
-  ExplorerState.mode = ModeIdle;
-  ExplorerState.explorerY = 0;
-  ExplorerState.explorerShift = 0;
 }
 
 TEST_F(Shell, KeysInIdleModeAndUnknownKeysChangeNothing) {
-  ExplorerState.mode = ModeIdle;
+  ASSERT_EQ(ExplorerState.mode, ModeIdle);
   const ExplorerStateRecord before = ExplorerState;
   const TreeParamsRecord treeBefore = TreeParams;
   for (int16_t key : {KeyMap.upKey, KeyMap.downKey, KeyMap.leftKey, KeyMap.rightKey, KeyMap.aKey, KeyMap.bKey}) {
@@ -174,12 +171,9 @@ TEST_F(Shell, TicksFollowTheThreeDTestsRunningFlag) {
   SendMessage(window, WM_TIMER, 101, 0);
   EXPECT_EQ(ExplorerState.explorerX, x + 1);
   EXPECT_EQ(Scene3D.frameCount, frames + 1);
-  Scene3D.running = false;
-  ExplorerState.mode = ModeIdle;
 }
 
-TEST(AboutDialog, HandlesInitAndDoneOnly) {
-  handheld::ResetDeviceForTests();
+TEST_F(FreshDevice, AboutDialogHandlesInitAndDoneOnly) {
   EXPECT_EQ(AboutDialogProc(nullptr, WM_INITDIALOG, 0, 0), TRUE);
   EXPECT_EQ(AboutDialogProc(nullptr, WM_PAINT, 0, 0), FALSE);
   EXPECT_EQ(AboutDialogProc(nullptr, WM_COMMAND, 2, 0), FALSE);

@@ -14,15 +14,15 @@
 #include "bench/test3d.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/files.h"
 #include "platform/gapi.h"
+#include "support/fresh_device.h"
 
 namespace {
 
 using handheld::Key;
 using handheld::Screen;
-
-const ExplorerStateRecord kExplorerAtStart = {ModeIdle, 0, 0, 0, 120, 280, Surface{0, nullptr}};
 
 // The three patterns by their formulas, over 32-bit wrapping values.
 uint32_t ShiftedLeftOrLogical(uint32_t value, int32_t shift) {
@@ -67,30 +67,19 @@ Screen ExpectedTreeFrame(int32_t originX, int32_t originY) {
 }
 
 // The application on a thread-less device: keys are delivered and timers fired by the pump.
-class ExplorerTest : public ::testing::Test {
+class ExplorerTest : public FreshDevice {
  protected:
   void SetUp() override {
-    savedParams_ = TreeParams;
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
-    ResetScreenSnapshotForTests();
-    ResetApplicationForTests();
-    ExplorerState = kExplorerAtStart;
-    TreeParams = TreeParamsRecord{0, 8, 60};
+    FreshDevice::SetUp();
     ASSERT_TRUE(StartInstance(AppInstance(), SW_SHOW));
     window_ = FindWindow(u"Quorvane", u"Quorvane");
     ASSERT_NE(window_, nullptr);
     handheld::RunFor(0);
     atStart_ = handheld::ScreenForTests();
   }
-  void TearDown() override {
-    handheld::SetBeginDrawFailsForTests(false);
-    ResetScreenSnapshotForTests();
-    ExplorerState = kExplorerAtStart;
-    TreeParams = savedParams_;
-  }
   static void Press(Key key, int times = 1) {
     for (int i = 0; i < times; ++i) {
-      handheld::PressKey(key);
+      handheld::PressButton(key);
       handheld::RunFor(0);
     }
   }
@@ -101,9 +90,6 @@ class ExplorerTest : public ::testing::Test {
 
   HWND window_ = nullptr;
   Screen atStart_;
-
- private:
-  TreeParamsRecord savedParams_{};
 };
 
 TEST_F(ExplorerTest, IdleIgnoresEveryKeyButC) {
@@ -313,17 +299,11 @@ TEST_F(ExplorerTest, TheThreeDTestTakesTheTicksAndTheTreeResumesAfterIt) {
   EXPECT_EQ(handheld::ScreenForTests(), ExpectedTreeFrame(2, 2));
   Press(Key::C);
   EXPECT_EQ(ExplorerState.mode, ModeIdle);
-  ResetResultTable();
 }
 
 // A whole session as `quorvane script` drives one: the application on the device's own thread, keys
 // from outside, virtual time moved in steps, screenshots compared with the predicted pictures.
-TEST(ExplorerSession, KeysAndTicksUnderTheVirtualClock) {
-  const TreeParamsRecord savedParams = TreeParams;
-  ResetScreenSnapshotForTests();
-  ResetApplicationForTests();
-  ExplorerState = kExplorerAtStart;
-  TreeParams = TreeParamsRecord{0, 8, 60};
+TEST_F(FreshDevice, ExplorerSessionKeysAndTicksUnderTheVirtualClock) {
   handheld::DeviceOptions options;
   options.deviceRoot = QUORVANE_SOURCE_DIR "/device";
   options.clock = handheld::ClockKind::Virtual;
@@ -332,54 +312,51 @@ TEST(ExplorerSession, KeysAndTicksUnderTheVirtualClock) {
   ASSERT_TRUE(handheld::StartDevice(options, handheld::FrontEndSeam{},
                                     [] { return RunApplication(AppInstance(), SW_SHOW); }, &error))
       << error;
-  auto key = [](Key k) { handheld::PressKey(k); };
+  auto key = [](Key k) { handheld::PressButton(k); };
   auto settle = [] { ASSERT_TRUE(handheld::WaitIdle(20000)); };
 
   settle();
-  const Screen start = handheld::CaptureScreen();
+  const Screen start = handheld::ScreenNow();
   key(Key::C);
   settle();
-  EXPECT_EQ(handheld::CaptureScreen(), Expected(ModeSquares, 0, 0, 0));
+  EXPECT_EQ(handheld::ScreenNow(), Expected(ModeSquares, 0, 0, 0));
   key(Key::C);
   key(Key::Up);
   settle();
-  EXPECT_EQ(handheld::CaptureScreen(), Expected(ModeProduct, 0, -10, 0));
+  EXPECT_EQ(handheld::ScreenNow(), Expected(ModeProduct, 0, -10, 0));
   key(Key::B);
   key(Key::C);
   settle();
-  EXPECT_EQ(handheld::CaptureScreen(), Expected(ModeXor, 0, -10, 1));
+  EXPECT_EQ(handheld::ScreenNow(), Expected(ModeXor, 0, -10, 1));
 
   // The tree mode: timer 101 ticks every 5 ms of virtual time from the C key on.
   key(Key::C);
   handheld::RunFor(5);
-  EXPECT_EQ(handheld::CaptureScreen(), ExpectedTreeFrame(1, -9));
+  EXPECT_EQ(handheld::ScreenNow(), ExpectedTreeFrame(1, -9));
   key(Key::Down);
   key(Key::Down);
   handheld::RunFor(5);
   EXPECT_EQ(TreeParams.explorerTrunkLength, 50);
-  EXPECT_EQ(handheld::CaptureScreen(), ExpectedTreeFrame(2, -8));
+  EXPECT_EQ(handheld::ScreenNow(), ExpectedTreeFrame(2, -8));
   key(Key::Left);
   key(Key::A);
   handheld::RunFor(10);
   EXPECT_EQ(TreeParams.branchAngle, 42);
   EXPECT_EQ(TreeParams.minBranchLength, 9);
-  EXPECT_EQ(handheld::CaptureScreen(), ExpectedTreeFrame(4, -6));
+  EXPECT_EQ(handheld::ScreenNow(), ExpectedTreeFrame(4, -6));
 
   // Back to idle: the main window as it was before the first C.
   key(Key::C);
   settle();
   EXPECT_EQ(ExplorerState.mode, ModeIdle);
-  EXPECT_EQ(handheld::CaptureScreen(), start);
+  EXPECT_EQ(handheld::ScreenNow(), start);
   // The next visit starts where this one ended.
   key(Key::C);
   settle();
-  EXPECT_EQ(handheld::CaptureScreen(), Expected(ModeSquares, 4, -6, 1));
+  EXPECT_EQ(handheld::ScreenNow(), Expected(ModeSquares, 4, -6, 1));
 
   key(Key::Start);
   EXPECT_EQ(handheld::JoinDevice(), 0);
-  ResetScreenSnapshotForTests();
-  ExplorerState = kExplorerAtStart;
-  TreeParams = savedParams;
 }
 
 }  // namespace

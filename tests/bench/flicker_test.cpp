@@ -15,7 +15,9 @@
 #include "bench/tree.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
+#include "support/fresh_device.h"
 #include "tree_support.h"
 
 namespace {
@@ -62,7 +64,7 @@ TEST_F(FlickerPureTest, RedsOfThePingPongOnA565Display) {
   }
 }
 
-TEST(FlickerScoreTest, WholeSecondsAndTheAnswer) {
+TEST_F(FreshDevice, FlickerScoreCountsWholeSecondsAndTheAnswer) {
   struct Case { uint32_t elapsedMs; bool flickers; const char* text; };
   const Case cases[] = {
       {6999, true, "103.50 fps Flickers"},
@@ -80,7 +82,6 @@ TEST(FlickerScoreTest, WholeSecondsAndTheAnswer) {
     EXPECT_STREQ(ResultTable[SlotFlicker], c.text) << c.elapsedMs;
     EXPECT_EQ(ResultRecords[SlotFlicker].stretch.elapsedTicks, c.elapsedMs);
   }
-  ResetResultTable();
 }
 
 // The phases as the frame table states them, computed here without the animation's code.
@@ -118,24 +119,13 @@ handheld::Screen ComposeFlickerFrame(const ExpectedFrame& e) {
   return screen;
 }
 
-class FlickerDeviceTest : public ::testing::Test {
+class FlickerDeviceTest : public FreshDevice {
  protected:
   void SetUp() override {
-    savedParams_ = TreeParams;
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
-    ResetScreenSnapshotForTests();
+    FreshDevice::SetUp();
     BuildSinTable();
     BuildCosTable();
   }
-  void TearDown() override {
-    handheld::SetBeginDrawFailsForTests(false);
-    ResetScreenSnapshotForTests();
-    ResetResultTable();
-    TreeParams = savedParams_;
-  }
-
- private:
-  TreeParamsRecord savedParams_{};
 };
 
 TEST_F(FlickerDeviceTest, PhasesDrawWhatTheFrameTableSays) {
@@ -201,7 +191,8 @@ handheld::BoxAnswer RecordBox(void* context, const std::u16string& text, const s
   return buttons == MB_YESNO ? recorder->answer : handheld::BoxAnswer::Ok;
 }
 
-void RecordFrame(void* context, const handheld::Screen& screen) {
+void RecordFrame(void* context, const handheld::FrameView& frame) {
+  const handheld::Screen screen = ScreenOf(frame);
   static_cast<FlickerRunRecorder*>(context)->frameHashes.push_back(HashRows(screen));
   handheld::AdvanceVirtualClockForTests(11);
 }
@@ -210,7 +201,6 @@ class FlickerRunTest : public FlickerDeviceTest {
  protected:
   void SetUp() override {
     FlickerDeviceTest::SetUp();
-    ResetApplicationForTests();
     ASSERT_TRUE(StartInstance(AppInstance(), SW_SHOW));
     window_ = FindWindow(u"Quorvane", u"Quorvane");
     ASSERT_NE(window_, nullptr);
@@ -223,7 +213,6 @@ class FlickerRunTest : public FlickerDeviceTest {
     seam.frameDrawn = RecordFrame;
     handheld::SetSeamForTests(seam);
     RunFlickerTest(window_);
-    handheld::SetSeamForTests(handheld::FrontEndSeam{});
   }
   HWND window_ = nullptr;
 };
@@ -265,7 +254,6 @@ TEST_F(FlickerRunTest, NoAnswerAndARunUnderOneSecond) {
   seam.answerBox = RecordBox;  // no frame hook: the virtual clock stands still
   handheld::SetSeamForTests(seam);
   RunFlickerTest(window_);
-  handheld::SetSeamForTests(handheld::FrontEndSeam{});
   EXPECT_STREQ(ResultTable[SlotFlicker], ">621.00 fps No Flick");
 }
 

@@ -14,6 +14,13 @@
 
 #include "handheld/device.h"
 
+// The frame a seam callback is handed, in screen order: converted on the spot, as a front end would.
+inline handheld::Screen ScreenOf(const handheld::FrameView& frame) {
+  handheld::RawFrame raw;
+  raw.CopyFrom(frame);
+  return handheld::ToScreen(raw);
+}
+
 inline uint64_t HashRows(const handheld::Screen& screen, int firstRow = 0, int lastRow = handheld::kScreenHeight - 1) {
   uint64_t hash = 14695981039346656037ull;
   for (size_t i = static_cast<size_t>(firstRow) * handheld::kScreenWidth;

@@ -10,9 +10,11 @@
 
 #include "bench/patterns.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/display.h"
 #include "platform/gapi.h"
 #include "platform/wrap.h"
+#include "support/fresh_device.h"
 
 namespace {
 
@@ -40,10 +42,7 @@ Screen Expected(int32_t originX, int32_t originY, const Formula& formula) {
   return screen;
 }
 
-class PatternTest : public ::testing::Test {
- protected:
-  void SetUp() override { handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual); }
-};
+class PatternTest : public FreshDevice {};
 
 TEST(IntPow, MultipliesInThirtyTwoBitsThatWrap) {
   struct Case { int32_t base, exponent, expected; };
@@ -91,7 +90,7 @@ TEST_F(PatternTest, WholePicturesFollowTheirFormulas) {
         return static_cast<uint16_t>(ShiftedArithmetic(Square(X) | Square(Y), s));
       });
       EXPECT_EQ(handheld::ScreenForTests(), squares);
-      handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+      MakeFreshDevice();
       uint16_t* pixels = static_cast<uint16_t*>(GXBeginDraw());
       DrawSquaresPatternAt(o[0], o[1], s, pixels);
       GXEndDraw();
@@ -228,17 +227,16 @@ TEST(PatternWalk, NegativePitchesGiveTheSamePictureInScreenTerms) {
       },
   };
   for (size_t i = 0; i < std::size(draws); ++i) {
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+    MakeFreshDevice();
     draws[i]();
     const Screen portrait = handheld::ScreenForTests();
     for (const char* profile : {"inverted565", "rotated565"}) {
-      handheld::ResetDeviceForTests(profile, handheld::ClockKind::Virtual);
+      MakeFreshDevice(profile);
       ASSERT_LT(std::min(DisplayInfo.xPitch, DisplayInfo.yPitch), 0) << profile;
       draws[i]();
       EXPECT_EQ(handheld::ScreenForTests(), portrait) << "generator " << i << " on " << profile;
     }
   }
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "bench/tests2d.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
+#include "support/fresh_device.h"
 
 namespace {
 
@@ -28,14 +30,12 @@ struct Capture {
 class RunTest : public ::testing::Test {
  protected:
   void Start(const char* profile) {
-    handheld::ResetDeviceForTests(profile, handheld::ClockKind::Virtual);
-    ResetScreenSnapshotForTests();
-    ResetResultTable();
+    MakeFreshDevice(profile);
     handheld::FrontEndSeam seam;
     seam.context = &capture;
-    seam.frameDrawn = [](void* context, const handheld::Screen& screen) {
+    seam.frameDrawn = [](void* context, const handheld::FrameView& frame) {
       auto* c = static_cast<Capture*>(context);
-      c->frames.push_back(screen);
+      c->frames.push_back(ScreenOf(frame));
       handheld::AdvanceVirtualClockForTests(c->msPerFrame);
     };
     seam.answerBox = [](void* context, const std::u16string& text, const std::u16string& caption, uint32_t) {
@@ -45,11 +45,6 @@ class RunTest : public ::testing::Test {
       return handheld::BoxAnswer::Ok;
     };
     handheld::SetSeamForTests(seam);
-  }
-  void TearDown() override {
-    handheld::SetSeamForTests(handheld::FrontEndSeam{});
-    ResetScreenSnapshotForTests();
-    ResetResultTable();
   }
   // Hashes of frames [first, first + count).
   std::vector<uint64_t> Hashes(size_t first, size_t count) const {

@@ -8,6 +8,7 @@
 
 #include "bench/results.h"
 #include "bench/scores.h"
+#include "support/fresh_device.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ const Case kCases[] = {
     {SlotRealFloat, "%.1f", {10000.0, kMs, 0, 0}, ">10000.0", 10000.0, 10000.0},
 };
 
-TEST(ScoreFormulas, EverySlotsTextRecordAndValues) {
-  ResetResultTable();
+TEST_F(FreshDevice, ScoreFormulasGiveEverySlotsTextRecordAndValues) {
   uint32_t sequence = 0;
   for (const Case& c : kCases) {
     const std::string where = std::string(kScoreSlots[c.slot].key) + " " + std::to_string(c.stretch.elapsedTicks) +

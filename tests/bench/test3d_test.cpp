@@ -18,9 +18,11 @@
 #include "bench/test3d.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/display.h"
 #include "handheld/files.h"
 #include "platform/gapi.h"
+#include "support/fresh_device.h"
 
 namespace {
 
@@ -33,7 +35,8 @@ struct Recorder {
   bool keepScreens = false;
 };
 
-void RecordFrame(void* context, const handheld::Screen& screen) {
+void RecordFrame(void* context, const handheld::FrameView& frame) {
+  const handheld::Screen screen = ScreenOf(frame);
   auto* recorder = static_cast<Recorder*>(context);
   recorder->hashes.push_back(HashRows(screen));
   if (recorder->keepScreens) recorder->screens.push_back(screen);
@@ -43,26 +46,15 @@ void RecordFrame(void* context, const handheld::Screen& screen) {
 class Run3D : public ::testing::Test {
  protected:
   void Start(const std::string& profile = "portrait565", const std::string& root = QUORVANE_SOURCE_DIR "/device") {
-    handheld::ResetDeviceForTests(profile, handheld::ClockKind::Virtual);
+    MakeFreshDevice(profile);
     ASSERT_TRUE(handheld::SetDeviceRoot(root, nullptr));
-    ResetScreenSnapshotForTests();
-    ResetApplicationForTests();
     ASSERT_TRUE(StartInstance(AppInstance(), SW_SHOW));
     window_ = FindWindow(u"Quorvane", u"Quorvane");
     ASSERT_NE(window_, nullptr);
     handheld::RunFor(0);
-    // The model is loaded again from this device root, and the turn starts at 0.
+    // The model is loaded again from this device root (the fresh device starts the turn at 0).
     if (Scene3D.mesh != nullptr) FreeMesh(Scene3D.mesh);
     Scene3D.meshNeedsLoading = true;
-    Scene3D.rotationAngle = 0;
-    Scene3D.frameCount = 0;
-    Scene3D.running = false;
-  }
-  void TearDown() override {
-    handheld::SetSeamForTests(handheld::FrontEndSeam{});
-    handheld::SetBeginDrawFailsForTests(false);
-    ResetScreenSnapshotForTests();
-    ResetResultTable();
   }
   // One whole run from the menu command to the ending tick.
   void Run(Recorder* recorder) {

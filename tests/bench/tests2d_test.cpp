@@ -14,8 +14,10 @@
 #include "gfx/font.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/display.h"
 #include "platform/gapi.h"
+#include "support/fresh_device.h"
 
 namespace {
 
@@ -49,8 +51,11 @@ TEST(Schedules, RunsStartAndEndWhereTheTablesSay) {
   for (const Case& c : cases) EXPECT_TRUE(c.schedule[c.index] == c.expected) << "frame index " << c.index;
 }
 
+// The table as the program starts with it, copied before any test ran.
+const std::vector<std::string> kTextsAtStart(std::begin(ResultTable), std::end(ResultTable));
+
 TEST(ResultTableTexts, StartAndResetAsNotYet) {
-  for (const auto& slot : ResultTable) EXPECT_STREQ(slot, "N/A yet");  // before any test in this program
+  for (const std::string& text : kTextsAtStart) EXPECT_EQ(text, "N/A yet");
   std::strcpy(ResultTable[SlotFloat], "1.000 fps");
   ResetResultTable();
   for (const auto& slot : ResultTable) EXPECT_STREQ(slot, "N/A yet");
@@ -63,24 +68,19 @@ TEST(RealFloatLoop, MakesTheStatedNumberOfPasses) {
 }
 
 // The summary with a fixed set of seven texts.
-class SummaryTest : public ::testing::Test {
+class SummaryTest : public FreshDevice {
  protected:
   void SetUp() override {
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
-    ResetScreenSnapshotForTests();
+    FreshDevice::SetUp();
     const char* texts[kResultSlots] = {"91.75 fps", "2.000 fps", "97.50 fps", "61.20 fps No Flick",
                                        "24.5 fps",  "713.0",     "5.0"};
     for (int i = 0; i < kResultSlots; ++i) std::strcpy(ResultTable[i], texts[i]);
     InitSurface(&surface);
     FormSummaryLines(lines);
   }
-  void TearDown() override {
-    ResetResultTable();
-    ResetScreenSnapshotForTests();
-  }
-  // The band alone, and the texts drawn at explicit positions over it.
+  // The band alone, and the texts drawn at explicit positions over it, each on a screen of its own.
   handheld::Screen BandWith(const std::vector<std::pair<std::string, std::pair<int, int>>>& texts) {
-    handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+    handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
     Surface s;
     InitSurface(&s);
     uint16_t* pixels = LockSurface(&s);
@@ -123,7 +123,7 @@ TEST_F(SummaryTest, FirstFrameShowsOnlyTheBandAndTheLastHasEveryTextInPlace) {
                                           {lines[5], {15, 215}},
                                           {lines[6], {26, 240}},
                                           {"Higher value is better", {28, 280}}});
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
   DrawSummaryFrame(&surface, lines, 0);
   EXPECT_EQ(handheld::ScreenForTests(), bandOnly);  // every text still wholly left of column 0
   DrawSummaryFrame(&surface, lines, kSummaryFrames - 1);
@@ -143,7 +143,7 @@ TEST_F(SummaryTest, FramesMatchTheGoldenHashesAndNeverTouchTheBars) {
   ExpectGoldenHashes("summary_frames", hashes);
 
   // The whole screen does the same: 118 frames, the last one left standing, the bars as they were.
-  handheld::ResetDeviceForTests("portrait565", handheld::ClockKind::Virtual);
+  handheld::MakeDeviceForTests("portrait565", handheld::ClockKind::Virtual);
   const uint64_t framesBefore = handheld::FramesDrawn();
   ShowResultSummary();
   EXPECT_EQ(handheld::FramesDrawn() - framesBefore, static_cast<uint64_t>(kSummaryFrames) + 1);  // + the snapshot's lock

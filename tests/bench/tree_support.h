@@ -1,26 +1,18 @@
-// Test support for the tree's users: a portrait 5-6-5 DisplayInfo over a plain array, and the shared
-// globals (DisplayInfo, TreeParams) put back as they were when the test ends.
+// Test support for the tree's users: a fresh device (support/fresh_device.h), whose DisplayInfo is the
+// portrait 5-6-5 layout the tests draw with over plain arrays, and the trigonometric tables built.
 #pragma once
 #include <gtest/gtest.h>
 
 #include "bench/tree.h"
 #include "platform/gapi.h"
+#include "support/fresh_device.h"
 
-class PlainDisplayTest : public ::testing::Test {
+class PlainDisplayTest : public FreshDevice {
  protected:
   void SetUp() override {
-    savedDisplay_ = DisplayInfo;
-    savedParams_ = TreeParams;
-    DisplayInfo = GXDisplayProperties{240, 320, 2, 480, 16, kfDirect565};
+    FreshDevice::SetUp();
+    ASSERT_EQ(DisplayInfo.yPitch, 480);
     BuildSinTable();
     BuildCosTable();
   }
-  void TearDown() override {
-    DisplayInfo = savedDisplay_;
-    TreeParams = savedParams_;
-  }
-
- private:
-  GXDisplayProperties savedDisplay_{};
-  TreeParamsRecord savedParams_{};
 };

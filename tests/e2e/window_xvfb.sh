@@ -24,9 +24,16 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-window.XXXXXX")
 app=""
 xvfb=""
+# stop PID: ends a process of the test, by force when it does not end within five seconds of being
+# asked (an X server that is still starting up may not, and the suite must not hang on it).
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null
+}
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$app" ] && stop "$app"
+  [ -n "$xvfb" ] && stop "$xvfb"
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -42,11 +49,16 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp
 export QUORVANE_DEVICE_ROOT=$src/device
 unset WAYLAND_DISPLAY
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+# start_xvfb: a private X server on a free display (again after a test has killed the last one).
+start_xvfb() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+start_xvfb
 
 failures=0
 fail() {
@@ -67,6 +79,11 @@ reference() {
 start_window() {
   "$bin" --scale 1 --capture-dir "$work/shots" "$@" >"$work/app.out" 2>"$work/app.err" &
   app=$!
+  find_window
+}
+
+# find_window: waits for the window of the program started as $app and gives it the keyboard.
+find_window() {
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n1)
   if [ -z "$wid" ]; then
     fail "no window titled Quorvane appeared"
@@ -88,6 +105,25 @@ same() {
 
 # snap: the window's pixels into $work/win.png (bounded: `import` must not hang the suite).
 snap() { timeout 10 import -window "$wid" "$work/win.png" 2>/dev/null; }
+
+# settles: waits (up to 30 s) until the window shows the same picture twice, half a second apart (an
+# animation has ended and a box waits for its answer); the picture is left in $work/win.png.
+settles() {
+  snap && cp "$work/win.png" "$work/settle.png"
+  for _ in $(seq 60); do
+    sleep 0.5
+    snap || continue
+    [ "$(compare -metric AE "$work/win.png" "$work/settle.png" null: 2>&1)" = "0" ] && return 0
+    cp "$work/win.png" "$work/settle.png"
+  done
+  fail "the window never settled"
+  return 1
+}
+
+# one_line FILE WHAT: FILE holds exactly one line, and it contains WHAT.
+one_line() {
+  [ "$(wc -l <"$1")" = 1 ] && grep -q "$2" "$1" || { fail "expected one line with '$2' on stderr, got:"; cat "$1"; }
+}
 
 # shows NAME [SCALE]: waits (up to 15 s) until the window shows the reference image NAME. With SCALE the
 # window is larger than the screen: the picture is cut out of the letterbox and sampled down first.
@@ -171,6 +207,7 @@ button_x=30
 button_y=306
 item_x=40
 item_y=97
+flicker_y=154  # the fourth item, "Flickering Test" (19 pixels per item)
 
 reference start "idle"
 reference about "ctrl a" "wait 500"
@@ -251,6 +288,87 @@ if start_window; then
   xdotool key Escape
   finish 0 "Esc in a resized window"
 fi
+
+# 5. Keys typed at full speed (no delay at all between them) are each decided by the handheld when it
+#    gets to them: "F10 Down Down Down Down Return" opens the menu and chooses its fourth item, the
+#    Flickering Test, whose Info box is the one a tap on that item shows.
+if start_window; then
+  shows start
+  xdotool mousemove --window "$wid" "$button_x" "$button_y" click 1 && shows menu
+  xdotool mousemove --window "$wid" "$item_x" "$flicker_y" click 1
+  xdotool mousemove --window "$wid" 5 5
+  settles && cp "$work/win.png" "$work/ref-flickerbox.png"
+  same "$work/ref-flickerbox.png" "$work/ref-menu.png" && fail "a tap on the Flickering Test did nothing"
+  # Enter runs the test; it ends asking whether the screen flickered, which Esc answers No.
+  xdotool key Return && settles && xdotool key Escape && shows start
+  xdotool key --delay 0 F10 Down Down Down Down Return && shows flickerbox
+  xdotool key Return && settles && xdotool key Escape && shows start
+  xdotool key Escape
+  finish 0 "Esc after the Flickering Test"
+fi
+
+# 6. F12 when the screenshot cannot be written (every write fails as on a full disk: a file-size limit
+#    of 0, its signal ignored) leaves no file behind, says so on stderr and in the window's title.
+#    Its output goes through pipes, which the limit does not touch.
+mkfifo "$work/out.fifo" "$work/err.fifo"
+cat <"$work/out.fifo" >"$work/app.out" &
+cat <"$work/err.fifo" >"$work/app.err" &
+(
+  trap '' XFSZ
+  ulimit -f 0
+  exec "$bin" --scale 1 --capture-dir "$work/shots" >"$work/out.fifo" 2>"$work/err.fifo"
+) &
+app=$!
+if find_window; then
+  shows start
+  rm -f "$work/shots"/*
+  xdotool key F12
+  for _ in $(seq 40); do grep -q "screenshot not saved" "$work/app.err" && break; sleep 0.25; done
+  grep -q "screenshot not saved" "$work/app.err" || fail "a failed F12 was not reported on stderr"
+  [ -z "$(ls -A "$work/shots")" ] || fail "a failed F12 left files: $(ls -A "$work/shots")"
+  # The title changes on the window's own thread, a moment after the line on stderr; it stays 4 s.
+  titled=""
+  for _ in $(seq 30); do
+    xdotool getwindowname "$wid" | grep -q "screenshot not saved" && { titled=1; break; }
+    sleep 0.1
+  done
+  [ -n "$titled" ] || fail "the title does not tell of the failed F12"
+  xdotool key Escape
+  finish 0 "Esc after a failed F12"
+fi
+
+# 7. A window destroyed by another client while the explorer's tree animates: one line, the handheld
+#    stopped, status 1.
+if start_window; then
+  shows start
+  xdotool key c c c c
+  sleep 1
+  xdotool windowclose "$wid"
+  finish 1 "the window destroyed from outside"
+  one_line "$work/app.err" "the window was lost.*the handheld was stopped"
+fi
+
+# 8. The X server goes away under a window run, and under `bench --window`: one line, the handheld
+#    stopped, status 1; the bench writes no results.
+if start_window; then
+  shows start
+  xdotool key c c c c
+  sleep 1
+  stop "$xvfb"
+  finish 1 "the X server gone under the window"
+  one_line "$work/app.err" "the display was lost.*the handheld was stopped"
+fi
+start_xvfb
+# Enough runs that the bench is still going when the window has been found.
+"$bin" bench --window --runs 100 --json "$work/lost.json" display integer >"$work/app.out" 2>"$work/app.err" &
+app=$!
+if find_window; then
+  stop "$xvfb"
+  finish 1 "the X server gone under bench --window"
+  one_line "$work/app.err" "the display was lost.*the handheld was stopped"
+  [ ! -e "$work/lost.json" ] || fail "bench --window wrote results after losing the display"
+fi
+xvfb=""
 
 [ "$failures" = 0 ] && echo "window tests passed"
 [ "$failures" = 0 ]

@@ -16,6 +16,7 @@
 #include "frontend/batch/stats.h"
 #include "handheld/device.h"
 #include "platform/wince.h"
+#include "support/fresh_device.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ TEST(Stats, HyperfineFieldsAndTheCoefficientOfVariation) {
 }
 
 // The device's scores are read from the records; a garbled text changes nothing but the text shown.
-TEST(DeviceScores, NumbersComeFromTheRecordsNotTheTexts) {
-  handheld::ResetDeviceForTests();
-  ResetResultTable();
+TEST_F(FreshDevice, DeviceScoresComeFromTheRecordsNotTheTexts) {
   StoreRate(SlotRealFloat, "%.1f", {10000.0, TickUnit::Millisecond, 1, 1250000});
   StoreRate(SlotFloat, "%.3f fps", {10.0, TickUnit::Second, 80, 80000000});
   std::strcpy(ResultTable[SlotRealFloat], "12345.6");
@@ -66,17 +65,15 @@ TEST(DeviceScores, NumbersComeFromTheRecordsNotTheTexts) {
   EXPECT_DOUBLE_EQ(stretches[0].preciseMs, 1.25);
   EXPECT_EQ(stretches[1].tickMs, 80u);
   EXPECT_TRUE(StretchesSince(scores, LatestSequence(scores)).empty());
-  ResetResultTable();
 }
 
 // The same copy from a running device, taken on its own thread.
-TEST(DeviceScores, ACopyIsTakenOnTheHandheldsThread) {
+TEST_F(FreshDevice, DeviceScoresAreCopiedOnTheHandheldsThread) {
   handheld::DeviceOptions options;
   options.singleInstance = false;
   std::string error;
   ASSERT_TRUE(handheld::StartDevice(options, {},
                                     [] {
-                                      ResetResultTable();
                                       StoreRate(SlotDisplay, "%.2f fps", {367.0, TickUnit::Second, 100, 100500000});
                                       MSG msg{};
                                       while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
@@ -93,7 +90,6 @@ TEST(DeviceScores, ACopyIsTakenOnTheHandheldsThread) {
   EXPECT_EQ(handheld::JoinDevice(), 0);
   // With the program ended, the job runs on the calling thread.
   EXPECT_EQ(ReadDeviceScores().texts[SlotDisplay], "3670.00 fps");
-  ResetResultTable();
 }
 
 BenchReport SampleReport() {

@@ -1,6 +1,5 @@
 // The display-free parts of the desktop window: the viewport and the mapping of clicks back to screen
-// pixels, the 32-bit widening (which must agree with the PNG screenshots pixel for pixel), and the
-// numbered screenshot files that never overwrite.
+// pixels, and the 32-bit widening (which must agree with the PNG screenshots pixel for pixel).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -67,40 +66,6 @@ TEST(SdlWiden, EveryPixelValueMatchesThePngWidening) {
     if (wide[i] != expected || frontend::Widen565(uint16_t(i)) != expected) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
-}
-
-class SdlCaptureFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("quorvane-sdl-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::filesystem::path dir_;
-};
-
-TEST_F(SdlCaptureFiles, TakesTheLowestFreeNumberAndNeverOverwrites) {
-  { std::ofstream(dir_ / "quorvane-0001.png") << "kept"; }
-  { std::ofstream(dir_ / "quorvane-0003.png") << "kept too"; }
-  std::string error;
-  EXPECT_EQ(frontend::ReserveCaptureFile(dir_.string() + "/", &error), (dir_ / "quorvane-0002.png").string());
-  EXPECT_EQ(frontend::ReserveCaptureFile(dir_.string(), &error), (dir_ / "quorvane-0004.png").string());
-  std::ifstream first(dir_ / "quorvane-0001.png");
-  std::string text;
-  std::getline(first, text);
-  EXPECT_EQ(text, "kept");
-  EXPECT_EQ(std::filesystem::file_size(dir_ / "quorvane-0003.png"), 8u);
-}
-
-TEST_F(SdlCaptureFiles, AFolderThatCannotTakeTheFileSaysWhy) {
-  std::string error;
-  EXPECT_EQ(frontend::ReserveCaptureFile((dir_ / "missing").string(), &error), "");
-  EXPECT_NE(error.find("missing/quorvane-0001.png"), std::string::npos) << error;
 }
 
 }  // namespace

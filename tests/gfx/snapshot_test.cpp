@@ -8,8 +8,10 @@
 #include "gfx/snapshot.h"
 #include "gfx/surface.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "handheld/display.h"
 #include "platform/gapi.h"
+#include "support/fresh_device.h"
 
 namespace {
 
@@ -28,11 +30,7 @@ void Paint(uint16_t seed) {
 
 class SnapshotTest : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override {
-    handheld::ResetDeviceForTests(GetParam(), handheld::ClockKind::Virtual);
-    ResetScreenSnapshotForTests();
-  }
-  void TearDown() override { ResetScreenSnapshotForTests(); }
+  void SetUp() override { MakeFreshDevice(GetParam()); }
 };
 
 TEST_P(SnapshotTest, FirstCallSavesLaterCallsRestoreThatFirstScreen) {

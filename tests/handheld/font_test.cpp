@@ -16,6 +16,7 @@
 #include "handheld/font.h"
 #include "handheld/text.h"
 #include "scratch.h"
+#include "support/fresh_device.h"
 
 namespace fs = std::filesystem;
 using fonttest::Bytes;
@@ -132,13 +133,13 @@ TEST(CommittedFonts, BothWeightsParseAtTheHandheldsSize) {
 }
 
 // The window system's text over a device root of its own (a thread-less device draws on this thread).
-class DeviceFonts : public ::testing::Test {
+class DeviceFonts : public FreshDevice {
  protected:
   void SetUp() override {
+    FreshDevice::SetUp();
     ASSERT_FALSE(folder.path().empty());
     fonts = folder.path() / "Windows" / "Fonts";
     fs::create_directories(fonts);
-    handheld::ResetDeviceForTests();
   }
   void TearDown() override { handheld::SetDeviceRoot(QUORVANE_SOURCE_DIR "/device", nullptr); }
 

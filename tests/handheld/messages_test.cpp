@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
 #include "platform/gapi.h"
 #include "platform/services.h"
 #include "window_fixture.h"
@@ -12,7 +13,7 @@ namespace {
 using namespace wintest;
 
 TEST(Messages, SendRunsAtOnceAheadOfPostedMessages) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   seen.clear();
   PostMessage(window, 0x400, 1, 0);
@@ -23,7 +24,7 @@ TEST(Messages, SendRunsAtOnceAheadOfPostedMessages) {
 }
 
 TEST(Messages, PaintComesWhenTheQueueIsEmptyAndOnlyOnce) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   seen.clear();
   InvalidateRect(window, nullptr, TRUE);
@@ -36,7 +37,7 @@ TEST(Messages, PaintComesWhenTheQueueIsEmptyAndOnlyOnce) {
 }
 
 TEST(Messages, BeginPaintErasesWithTheClassBackgroundAndDrawTextDrawsBlack) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   // Paint the main window's area black behind the window system's back.
   auto* p = static_cast<uint16_t*>(GXBeginDraw());
@@ -56,17 +57,20 @@ TEST(Messages, BeginPaintErasesWithTheClassBackgroundAndDrawTextDrawsBlack) {
   InvalidateRect(window, &all, TRUE);
   UpdateWindow(window);
   EXPECT_EQ(Pixel(5, 50), 0xFFFF);  // erased to white
-  // The centred line holds dark text pixels around the window's middle (row 26 + 147).
-  int dark = 0;
+  // The centred line holds dark text pixels around the window's middle (row 26 + 147): darker than
+  // mid-grey in every channel, whichever font draws them (the device's own, smoothed, or the boxes
+  // that stand in without a device root).
+  auto dark = [](uint16_t pixel) { return (pixel >> 11) < 16 && ((pixel >> 5) & 63) < 32 && (pixel & 31) < 16; };
+  int darkPixels = 0;
   for (int y = 160; y < 186; ++y) {
-    for (int x = 80; x < 160; ++x) dark += Pixel(x, y) == 0 ? 1 : 0;
+    for (int x = 80; x < 160; ++x) darkPixels += dark(Pixel(x, y)) ? 1 : 0;
   }
-  EXPECT_GT(dark, 20);
+  EXPECT_GT(darkPixels, 20);
   EXPECT_EQ(Pixel(5, 173), 0xFFFF);
 }
 
 TEST(Messages, TimersTickOncePerDueTimeWithoutBacklog) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   seen.clear();
   SetTimer(window, 7, 10, nullptr);
@@ -93,7 +97,7 @@ TEST(Messages, TimersTickOncePerDueTimeWithoutBacklog) {
 // A run of the virtual clock fires due timers in deadline order and the ticks read by the program are
 // the same on every run.
 std::vector<uint32_t> TickTrace() {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   static std::vector<uint32_t> trace;
   trace.clear();
@@ -124,7 +128,7 @@ TEST(Messages, VirtualClockRunsAreDeterministic) {
 }
 
 TEST(Messages, WaitIdleRunsTheVirtualClockUntilNoTimerRuns) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   static int ticks;
   ticks = 0;
   hook = [](HWND w, UINT message, WPARAM wParam, LPARAM) {
@@ -138,7 +142,7 @@ TEST(Messages, WaitIdleRunsTheVirtualClockUntilNoTimerRuns) {
 }
 
 TEST(Messages, DefaultCloseDestroysTheWindowAndSendsDestroy) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   seen.clear();
   SendMessage(window, WM_CLOSE, 0, 0);
@@ -151,7 +155,7 @@ TEST(Messages, DefaultCloseDestroysTheWindowAndSendsDestroy) {
 }
 
 TEST(Messages, DefaultWindowIsTheWorkArea) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   RECT rect{};
   ASSERT_TRUE(GetWindowRect(window, &rect));
   EXPECT_EQ(rect.left, 0);
@@ -163,7 +167,7 @@ TEST(Messages, DefaultWindowIsTheWorkArea) {
 }
 
 TEST(Messages, QuitEndsGetMessageWithItsCode) {
-  FreshDevice();
+  FreshRecorder();
   PumpNow();
   PostQuitMessage(3);
   MSG msg{};
@@ -181,14 +185,14 @@ struct KeyCase {
 
 const KeyCase kKeyCases[] = {
     {"Ctrl+A", [](HWND) { handheld::PressCtrl('a'); }, 1, 0},
-    {"hardware A", [](HWND) { handheld::PressKey(handheld::Key::A); }, 0, 0xC1},
+    {"hardware A", [](HWND) { handheld::PressButton(handheld::Key::A); }, 0, 0xC1},
     {"A without Ctrl", [](HWND main) { PostMessage(main, WM_KEYDOWN, 'A', 0); }, 0, 'A'},
 };
 
 TEST(Messages, AcceleratorsTurnCtrlKeysIntoCommands) {
   for (const KeyCase& c : kKeyCases) {
     SCOPED_TRACE(c.what);
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     PumpNow();
     HACCEL table = LoadAccelerators(&kModule, MAKEINTRESOURCE(3));
     ASSERT_NE(table, nullptr);

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace wintest;
-using handheld::NavKey;
+using handheld::DesktopKey;
 
 HWND MakeMenuBar(HWND owner) {
   SHMENUBARINFO info{};
@@ -46,20 +46,20 @@ struct MenuCase {
 const MenuCase kMenuCases[] = {
     {"tap the button, tap an item", [] { handheld::Tap(10, 305); handheld::Tap(20, 260); }, {20}},
     {"tap outside closes", [] { handheld::Tap(10, 305); handheld::Tap(200, 100); }, {}},
-    {"a separator chooses nothing", [] { handheld::Tap(10, 305); handheld::Tap(20, 250); handheld::Navigate(NavKey::Escape); }, {}},
+    {"a separator chooses nothing", [] { handheld::Tap(10, 305); handheld::Tap(20, 250); handheld::PressDesktopKey(DesktopKey::Escape); }, {}},
     {"keys: open, down to the first item, past the separator, enter",
-     [] { handheld::Navigate(NavKey::OpenMenu); handheld::Navigate(NavKey::Down); handheld::Navigate(NavKey::Down); handheld::Navigate(NavKey::Enter); }, {20}},
+     [] { handheld::PressDesktopKey(DesktopKey::F10); handheld::PressDesktopKey(DesktopKey::Down); handheld::PressDesktopKey(DesktopKey::Down); handheld::PressDesktopKey(DesktopKey::Enter); }, {20}},
     {"keys: enter with nothing selected keeps the menu open",
-     [] { handheld::Navigate(NavKey::OpenMenu); handheld::Navigate(NavKey::Enter); handheld::Navigate(NavKey::Down); handheld::Navigate(NavKey::Enter); }, {10}},
+     [] { handheld::PressDesktopKey(DesktopKey::F10); handheld::PressDesktopKey(DesktopKey::Enter); handheld::PressDesktopKey(DesktopKey::Down); handheld::PressDesktopKey(DesktopKey::Enter); }, {10}},
     {"keys: up wraps to the last item",
-     [] { handheld::Navigate(NavKey::OpenMenu); handheld::Navigate(NavKey::Up); handheld::Navigate(NavKey::Enter); }, {30}},
-    {"keys: escape closes", [] { handheld::Navigate(NavKey::OpenMenu); handheld::Navigate(NavKey::Escape); }, {}},
+     [] { handheld::PressDesktopKey(DesktopKey::F10); handheld::PressDesktopKey(DesktopKey::Up); handheld::PressDesktopKey(DesktopKey::Enter); }, {30}},
+    {"keys: escape closes", [] { handheld::PressDesktopKey(DesktopKey::F10); handheld::PressDesktopKey(DesktopKey::Escape); }, {}},
 };
 
 TEST(Shell, MenuBarOpensItsPopupAndPostsTheChosenCommand) {
   for (const MenuCase& c : kMenuCases) {
     SCOPED_TRACE(c.what);
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     HWND bar = MakeMenuBar(window);
     ASSERT_NE(bar, nullptr);
     RECT rect{};
@@ -71,13 +71,12 @@ TEST(Shell, MenuBarOpensItsPopupAndPostsTheChosenCommand) {
     c.input();
     PumpNow();
     EXPECT_EQ(Commands(), c.commands);
-    EXPECT_FALSE(handheld::ModalOpen());
     EXPECT_EQ(handheld::TopModalWindow(), nullptr);
   }
 }
 
 TEST(Shell, MenuBarButtonShowsItsText) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   MakeMenuBar(window);
   PumpNow();
   int dark = 0;
@@ -100,17 +99,17 @@ const BoxCase kBoxCases[] = {
     {"front end says no", MB_YESNO, handheld::BoxAnswer::No, nullptr, IDNO},
     {"front end says ok to yes/no", MB_YESNO, handheld::BoxAnswer::Ok, nullptr, IDYES},
     {"front end says ok", MB_OK, handheld::BoxAnswer::Ok, nullptr, IDOK},
-    {"enter is yes", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::Navigate(NavKey::Enter); }, IDYES},
-    {"escape is no", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::Navigate(NavKey::Escape); }, IDNO},
-    {"enter is ok", MB_OK, handheld::BoxAnswer::Ask, [] { handheld::Navigate(NavKey::Enter); }, IDOK},
+    {"enter is yes", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::PressDesktopKey(DesktopKey::Enter); }, IDYES},
+    {"escape is no", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::PressDesktopKey(DesktopKey::Escape); }, IDNO},
+    {"enter is ok", MB_OK, handheld::BoxAnswer::Ask, [] { handheld::PressDesktopKey(DesktopKey::Enter); }, IDOK},
     {"hardware keys do not answer", MB_YESNO, handheld::BoxAnswer::Ask,
-     [] { handheld::PressKey(handheld::Key::A); handheld::Navigate(NavKey::Enter); }, IDYES},
+     [] { handheld::PressButton(handheld::Key::A); handheld::PressDesktopKey(DesktopKey::Enter); }, IDYES},
 };
 
 TEST(Shell, MessageBoxesAreAnsweredByTheFrontEndOrByKeys) {
   for (const BoxCase& c : kBoxCases) {
     SCOPED_TRACE(c.what);
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     PumpNow();
     static handheld::BoxAnswer answer;
     static std::u16string askedText;
@@ -125,7 +124,7 @@ TEST(Shell, MessageBoxesAreAnsweredByTheFrontEndOrByKeys) {
     if (c.input) c.input();
     EXPECT_EQ(MessageBox(window, u"Go on?", u"Info", c.type), c.result);
     EXPECT_EQ(askedText, u"Go on?");
-    EXPECT_FALSE(handheld::ModalOpen());
+    EXPECT_EQ(handheld::TopModalWindow(), nullptr);
     EXPECT_TRUE(Messages(WM_KEYDOWN).empty());
   }
 }
@@ -136,7 +135,7 @@ TEST(Shell, MessageBoxLoopKeepsDispatchingTicks) {
   static int tapX;
   for (const auto& [type, x, result] : {std::tuple{MB_YESNO, 150, IDNO}, std::tuple{MB_OK, 112, IDOK}}) {
     tapX = x;
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     PumpNow();
     static int ticks;
     ticks = 0;
@@ -157,7 +156,7 @@ TEST(Shell, MessageBoxLoopKeepsDispatchingTicks) {
 
 // Without a thread nobody can answer a box later: once only ticks come, it gives up with No.
 TEST(Shell, ThreadlessBoxWithOnlyTicksEnds) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   PumpNow();
   SetTimer(window, 1, 1, nullptr);
   EXPECT_EQ(MessageBox(window, u"Anyone?", u"Info", MB_YESNO), IDNO);
@@ -189,8 +188,8 @@ struct DialogCase {
 };
 
 const DialogCase kDialogCases[] = {
-    {"enter", [] { handheld::Navigate(NavKey::Enter); }, 1},
-    {"escape", [] { handheld::Navigate(NavKey::Escape); }, 1},
+    {"enter", [] { handheld::PressDesktopKey(DesktopKey::Enter); }, 1},
+    {"escape", [] { handheld::PressDesktopKey(DesktopKey::Escape); }, 1},
     {"tap on the caption's OK", [] { handheld::Tap(222, 36); }, 1},
     {"tap on the text", [] { handheld::Tap(100, 200); }, 0},
 };
@@ -198,12 +197,12 @@ const DialogCase kDialogCases[] = {
 TEST(Shell, DialogRunsFullScreenUntilItsProcedureEndsIt) {
   for (const DialogCase& c : kDialogCases) {
     SCOPED_TRACE(c.what);
-    HWND window = FreshDevice();
+    HWND window = FreshRecorder();
     PumpNow();
     seen.clear();
     c.input();
     EXPECT_EQ(DialogBoxParam(&kModule, MAKEINTRESOURCE(103), window, TestDialogProc, 0), c.result);
-    EXPECT_FALSE(handheld::ModalOpen());
+    EXPECT_EQ(handheld::TopModalWindow(), nullptr);
     if (c.result != 1) continue;
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[0].wParam, 26u);   // full screen below the task bar ...
@@ -212,12 +211,12 @@ TEST(Shell, DialogRunsFullScreenUntilItsProcedureEndsIt) {
     EXPECT_EQ(seen[1].wParam, 0xF800u);
     EXPECT_EQ(seen[1].lParam, 0x001F);
   }
-  FreshDevice();
+  FreshRecorder();
   EXPECT_EQ(DialogBoxParam(&kModule, MAKEINTRESOURCE(999), nullptr, TestDialogProc, 0), -1);
 }
 
 TEST(Shell, ShowingTheBarsRedrawsThemOverTheScreen) {
-  HWND window = FreshDevice();
+  HWND window = FreshRecorder();
   MakeMenuBar(window);
   PumpNow();
   auto blacken = [] {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
+#include "support/fresh_device.h"
 #include "platform/resources.h"
 #include "platform/wince.h"
 
@@ -53,10 +55,10 @@ inline const DialogResource kDialogs[] = {{103, WS_POPUP | WS_CAPTION | DS_SETFO
                                            u"About box", u"System", 8, kControls, 2}};
 inline const ResourceModule kModule = {kStrings, 2, kMenus, 1, kBars, 1, kAccelerators, 1, kDialogs, 1, kBitmaps, 1};
 
-// A fresh thread-less device with the virtual clock, a registered recording class and (optionally)
-// a visible main window created with the default position.
-inline HWND FreshDevice(bool withWindow = true, const std::string& profile = "portrait565") {
-  handheld::ResetDeviceForTests(profile, handheld::ClockKind::Virtual);
+// A fresh device (support/fresh_device.h) with a registered recording class and (optionally) a visible
+// main window created with the default position.
+inline HWND FreshRecorder(bool withWindow = true, const std::string& profile = "portrait565") {
+  MakeFreshDevice(profile);
   seen.clear();
   hook = nullptr;
   WNDCLASS wc{};

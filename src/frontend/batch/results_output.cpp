@@ -189,6 +189,8 @@ OrderedJson JsonDocument(const BenchReport& report) {
       runs.push_back(std::move(run));
     }
   }
+  if (report.dumped)
+    doc["frameDumps"] = {{"frames", report.dumpFrames}, {"waits", report.dumpWaits}, {"waitMs", report.dumpWaitMs}};
   doc["missing_files"] = report.missingFiles;
   OrderedJson& problems = doc["device_file_problems"] = OrderedJson::array();
   for (const handheld::DeviceFileProblem& problem : report.fileProblems)

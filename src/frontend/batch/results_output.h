@@ -45,6 +45,11 @@ struct BenchReport {
   std::map<std::string, std::vector<std::vector<Stretch>>> timings;
   std::vector<std::string> missingFiles;                  // device files the run created empty
   std::vector<handheld::DeviceFileProblem> fileProblems;  // every device file it needed and found unusable
+  // Frame dumps (--dump-frames): frames written, and how often and how long the handheld waited for
+  // the writer because every slot of its queue was taken.
+  bool dumped = false;
+  uint64_t dumpFrames = 0, dumpWaits = 0;
+  double dumpWaitMs = 0;
 };
 
 std::string TableText(const BenchReport& report);

@@ -91,7 +91,7 @@ void Drive(const Options& options, const std::vector<const TestId*>& tests, Sess
   outcome->report.texts = scores.texts;
   outcome->report.missingFiles = handheld::MissingFilesOpened();
   outcome->report.fileProblems = handheld::DeviceFileProblems();
-  if (!options.screenshot.empty()) outcome->screenshot = handheld::CaptureScreen();
+  if (!options.screenshot.empty()) outcome->screenshot = CurrentScreen();
   if (!CloseAsExit(&outcome->error)) return;
   outcome->ok = true;
 }
@@ -172,7 +172,8 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
     std::string error;
     frontend::WindowOptions window;
     frontend::RunWindow(window, BatchDeviceOptions(options, deviceRoot), SeamFor(&session), program, drive, &error);
-    if (!error.empty() && outcome.error.empty() && !outcome.ok) outcome.error = error;
+    // A window that failed (a lost display) says so rather than what the driver saw next.
+    if (!error.empty() && !outcome.ok) outcome.error = error;
   }
   if (!options.window || !reason.empty()) {
     if (!StartHeadless(options, deviceRoot, &session, program)) return 1;
@@ -187,6 +188,13 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
     return 1;
   }
 
+  if (!options.dumpFrames.empty()) {
+    const DumpFigures dumps = DumpFiguresOf(&session);
+    report.dumped = true;
+    report.dumpFrames = dumps.frames;
+    report.dumpWaits = dumps.waits;
+    report.dumpWaitMs = dumps.waitMs;
+  }
   WarnDeviceFileProblems();
 
   // The table first, then the files: a table that cannot be written (a full device, a closed

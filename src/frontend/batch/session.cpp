@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "frontend/atomic_file.h"
 #include "frontend/batch/interrupt.h"
-#include "frontend/png_writer.h"
 
 namespace batch {
 namespace {
@@ -24,24 +22,11 @@ handheld::BoxAnswer AnswerBox(void* context, const std::u16string&, const std::u
   return handheld::BoxAnswer::Ok;
 }
 
-void FrameDrawn(void* context, const handheld::Screen& screen) {
+void FrameDrawn(void* context, const handheld::FrameView& frame) {
   auto* session = static_cast<Session*>(context);
   std::lock_guard<std::mutex> hold(session->dumpLock);
-  if (session->dumpDir.empty() || session->dumpTest.empty() || !session->dumpError.empty()) return;
-  std::string folder = session->dumpDir + "/" + session->dumpTest;
-  int& count = session->frameCounts[session->dumpTest];
-  std::string error;
-  if (count == 0 && !frontend::MakeDirectories(folder, &error)) {
-    session->dumpError = error;
-    return;
-  }
-  ++count;
-  char name[32];
-  std::snprintf(name, sizeof name, "/%04d.%s", count, session->dumpFormat == DumpFormat::Png ? "png" : "rgb565");
-  std::string path = folder + name;
-  bool ok = session->dumpFormat == DumpFormat::Png ? frontend::WritePng(path, screen, &error, false)
-                                                   : frontend::WriteRawFrame(path, screen, &error, false);
-  if (!ok) session->dumpError = error;
+  if (session->dumpTest.empty() || !session->dumps) return;
+  session->dumps->Add(session->dumpTest, frame);
 }
 
 void Exited(void* context, int exitCode) { static_cast<Session*>(context)->exitCode.store(exitCode); }
@@ -52,6 +37,8 @@ handheld::FrontEndSeam SeamFor(Session* session) {
   handheld::FrontEndSeam seam;
   seam.context = session;
   seam.answerBox = AnswerBox;
+  if (!session->dumpDir.empty() && !session->dumps)
+    session->dumps = std::make_unique<FrameDumpWriter>(session->dumpDir, session->dumpFormat);
   seam.frameDrawn = session->dumpDir.empty() ? nullptr : FrameDrawn;
   seam.exited = Exited;
   return seam;
@@ -62,10 +49,11 @@ void SetDumpTest(Session* session, const std::string& test) {
   session->dumpTest = test;
 }
 
-std::string DumpError(Session* session) {
-  std::lock_guard<std::mutex> hold(session->dumpLock);
-  return session->dumpError;
-}
+std::string DumpError(Session* session) { return session->dumps ? session->dumps->Finish() : std::string(); }
+
+DumpFigures DumpFiguresOf(Session* session) { return session->dumps ? session->dumps->Figures() : DumpFigures{}; }
+
+handheld::Screen CurrentScreen() { return handheld::ScreenNow(); }
 
 bool WaitUntilIdle() {
   for (;;) {
@@ -92,6 +80,19 @@ void LetRun(uint32_t ms, handheld::ClockKind clock) {
 }
 
 bool CloseProgram(uint32_t limitMs) {
+  size_t backlog = handheld::InputBacklog();
+  auto stalled = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!handheld::WaitInputTaken(kPollMs)) {
+    ExitIfInterrupted();
+    if (!handheld::DeviceRunning()) return true;
+    const size_t now = handheld::InputBacklog();
+    if (now < backlog) {
+      backlog = now;
+      stalled = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    } else if (std::chrono::steady_clock::now() >= stalled) {
+      return false;
+    }
+  }
   if (handheld::DeviceRunning()) handheld::PostCommand(kExitCommand);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (handheld::DeviceRunning()) {

@@ -1,15 +1,17 @@
 // The batch runner's side of the front-end seam, shared by `bench` and `script`: it answers message
-// boxes (OK; Yes/No as told), writes frame dumps from GXEndDraw, and notes the program's exit code.
-// Also the waits of a headless run, each of which honours SIGINT/SIGTERM within a tenth of a second.
+// boxes (OK; Yes/No as told), hands every frame drawn to the frame-dump writer (dump_writer.h), and
+// notes the program's exit code. Also the waits of a headless run, each of which honours
+// SIGINT/SIGTERM within a tenth of a second.
 //
 // Threads: the seam's callbacks run on the handheld's thread; everything else on the driver's.
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "frontend/batch/dump_writer.h"
 #include "frontend/batch/options.h"
 #include "handheld/device.h"
 
@@ -20,25 +22,30 @@ struct Session {
   std::atomic<int> boxesAnswered{0};
   std::atomic<int> exitCode{-1};       // -1 while the program runs
   // Frame dumps: DIR/<test>/NNNN.<ext>, counted per test from 0001.
-  std::mutex dumpLock;
   std::string dumpDir;                 // empty: no dumps
   DumpFormat dumpFormat = DumpFormat::Raw;
+  std::mutex dumpLock;
   std::string dumpTest;                // where frames go now; empty: not dumping
-  std::map<std::string, int> frameCounts;
-  std::string dumpError;               // the first failure; dumping stops there
+  std::unique_ptr<FrameDumpWriter> dumps;  // made by SeamFor when dumpDir is set
 };
 
 handheld::FrontEndSeam SeamFor(Session* session);
 // Sends the frames drawn from now on to DIR/<test>/ ("" stops dumping).
 void SetDumpTest(Session* session, const std::string& test);
-// The first frame-dump failure (one line), or "".
+// Waits until the frames drawn so far are written; the first frame-dump failure (one line), or "".
 std::string DumpError(Session* session);
+// How many frames were dumped and how often and how long the handheld waited for the disk.
+DumpFigures DumpFiguresOf(Session* session);
+// The screen as the program left it (handheld::ScreenNow): for shot, dump and --screenshot.
+handheld::Screen CurrentScreen();
 
 // Waits until the program is idle; false when it ended instead.
 bool WaitUntilIdle();
 // Lets the device run `ms` milliseconds: a sleep on the real clock, RunFor on the virtual one.
 void LetRun(uint32_t ms, handheld::ClockKind clock);
-// Closes the program as "Exit" does and waits up to `limitMs` for it to end. False if it did not.
+// Closes the program as "Exit" does and waits up to `limitMs` for it to end. False if it did not. The
+// limit starts once the program has taken all the input queued before (a long script's commands):
+// while it still works through that queue, taking one at least every `limitMs`, it is not stuck.
 bool CloseProgram(uint32_t limitMs);
 
 }  // namespace batch

@@ -1,14 +1,8 @@
-// Display-free pieces of the desktop window: viewport fitting, window-to-screen mapping, pixel
-// widening and numbered screenshot files. See present.h for the contract.
+// Display-free pieces of the desktop window: viewport fitting, window-to-screen mapping and pixel
+// widening. See present.h for the contract.
 #include "frontend/sdl/present.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "handheld/device.h"
 
@@ -57,27 +51,6 @@ void WidenScreen(const uint16_t* __restrict screen, uint32_t* __restrict out, si
   for (size_t i = 0; i < pixels; ++i) {
     out[i] = Widen565(screen[i]);
   }
-}
-
-std::string ReserveCaptureFile(const std::string& dir, std::string* error) {
-  std::string folder = dir.empty() ? std::string(".") : dir;
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  char name[32];
-  for (int number = 1; number <= 999999; ++number) {
-    std::snprintf(name, sizeof name, "quorvane-%04d.png", number);
-    std::string path = folder + "/" + name;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) {
-      if (error) *error = path + ": " + std::strerror(errno);
-      return "";
-    }
-  }
-  if (error) *error = folder + ": no free screenshot number left";
-  return "";
 }
 
 }  // namespace frontend

@@ -1,7 +1,7 @@
 // The parts of the desktop window that need no display, kept apart so that tests and the present
 // benchmark can reach them: where the 240 x 320 screen sits in a window of any size, how a window
-// pixel maps back to a screen pixel, the widening of RGB565 to 32-bit pixels, and the numbered
-// screenshot files.
+// pixel maps back to a screen pixel, and the widening of RGB565 to 32-bit pixels. (F12's numbered
+// screenshot files are png_writer.h's WriteNumberedPng.)
 //
 // Units: every size and position is in output pixels of the window (what the renderer draws into);
 // screen pixels are the handheld's, 0..239 x 0..319.
@@ -33,10 +33,5 @@ constexpr uint32_t Widen565(uint16_t pixel) {
   return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
 void WidenScreen(const uint16_t* screen, uint32_t* out, size_t pixels);
-
-// Creates DIR/quorvane-NNNN.png with the lowest number not yet taken, from 0001 up, by an exclusive
-// create, so that an existing file is never overwritten, not even by a second program writing into the
-// same folder at the same moment. Returns the new (empty) file's path, or "" with *error.
-std::string ReserveCaptureFile(const std::string& dir, std::string* error);
 
 }  // namespace frontend

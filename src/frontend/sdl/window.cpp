@@ -1,28 +1,37 @@
-// The SDL2 desktop window. The main thread belongs to this file while the window is open: it pumps
-// desktop events all the time, turns them into the handheld's input, and shows the frames it asks the
-// handheld for, at most one per display refresh and never waiting for vsync, so that watching does not
-// slow the benchmark down. The handheld's thread only ever touches this file through the seam
-// callbacks, which copy a frame or post an SDL user event and return at once.
+// The SDL2 desktop window: its loop. The main thread belongs to this file while the window is open: it
+// pumps desktop events all the time, passes what the person pressed and tapped on to the handheld
+// (keyboard.h), and shows the frames it asks the handheld for, at most one per display refresh and
+// never waiting for vsync, so that watching does not slow the benchmark down.
+//
+// The handheld's thread only touches this file through the seam callbacks, which copy a raw frame or
+// set a flag and return at once. They never call SDL: an SDL call there could reach the X connection
+// (SDL wakes a waiting main thread through it), and a broken connection must only ever be met on the
+// main thread, where it can be handled (x_errors.h). The loop therefore sleeps at most until its next
+// frame request is due and picks up whatever arrived meanwhile.
 #include "frontend/sdl/window.h"
 
 #include <SDL.h>
-#include <X11/Xlib.h>
-#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "app/art.h"
-#include "frontend/png_writer.h"
-#include "frontend/sdl/key_map_sheet.h"
+#include "frontend/atomic_file.h"
+#include "frontend/sdl/key_map.h"
+#include "frontend/sdl/keyboard.h"
+#include "frontend/sdl/overlay.h"
 #include "frontend/sdl/present.h"
+#include "frontend/sdl/window_stats.h"
+#include "frontend/sdl/x_errors.h"
 
 namespace frontend {
 namespace {
@@ -31,36 +40,10 @@ using handheld::kScreenHeight;
 using handheld::kScreenPixels;
 using handheld::kScreenWidth;
 
-// One line per key: the keys, a tab, what they do. The F1 overlay draws the two columns apart.
-constexpr char kKeyMap[] =
-    "Mouse\tstylus: tap menus, buttons, dialogs\n"
-    "Arrows\tup, down, left, right keys\n"
-    "A, B, C\thardware keys A, B, C\n"
-    "Esc\tStart key (closes the program)\n"
-    "Ctrl+A\tAbout\n"
-    "Ctrl+Q\tclose the program\n"
-    "F10\topen the menu\n"
-    "Arrows, Enter\tchoose in the menu (Esc closes it)\n"
-    "Enter, Esc\tmessage box: OK or Yes, No\n"
-    "F1\tshow this key map\n"
-    "F11, Alt+Enter\tfull screen on / off\n"
-    "F12\tsave a screenshot (quorvane-NNNN.png)\n";
-
-using KeyLine = KeyMapEntry;
-std::vector<KeyLine> KeyMapLines() {
-  std::vector<KeyLine> lines;
-  for (const char* p = kKeyMap; *p;) {
-    const char* end = std::strchr(p, '\n');
-    std::string line(p, end ? end : p + std::strlen(p));
-    size_t tab = line.find('\t');
-    lines.push_back({line.substr(0, tab), tab == std::string::npos ? "" : line.substr(tab + 1)});
-    p = end ? end + 1 : p + line.size();
-  }
-  return lines;
-}
-
-// What the handheld's thread tells the main thread, as the `code` of one registered SDL user event.
-enum UserCode : Sint32 { kFrameReady = 1, kRaise = 2, kExited = 3 };
+// How long a device whose display was lost gets to end before the process ends without it.
+constexpr int kStopLimitMs = 10000;
+// How long the title says that a screenshot failed.
+constexpr Uint32 kNoticeMs = 4000;
 
 // The present path: how a 240 x 320 RGB565 frame reaches the window, chosen by measurement
 // (perf/present_bench.cpp, under Xvfb, scale 2, CPU time of the whole process per present): SDL's
@@ -83,43 +66,35 @@ constexpr PresentPath kPaths[] = {
 };
 constexpr const PresentPath& kDefaultPath = kPaths[0];
 
-// Shared between the seam callbacks (handheld's thread) and the main loop.
+// Shared between the seam callbacks (handheld's thread), the screenshot threads and the main loop.
 struct Shared {
   handheld::FrontEndSeam outer;  // the driver's callbacks, called beside ours
-  Uint32 eventType = 0;
   std::mutex mutex;
-  handheld::Screen frame;        // the newest frame not yet shown
+  handheld::RawFrame frame;      // the newest frame not yet taken, raw
   bool fresh = false;
-  std::atomic<long> presents{0};  // frames handed over so far
+  std::atomic<bool> raise{false};
+  std::atomic<bool> exited{false};
+  std::atomic<bool> captureFailed{false};
 };
 
-void PostUser(Shared* shared, Sint32 code) {
-  SDL_Event event{};
-  event.type = shared->eventType;
-  event.user.code = code;
-  SDL_PushEvent(&event);
-}
-
-void OnPresent(void* context, const handheld::Screen& screen) {
+void OnPresent(void* context, const handheld::FrameView& view) {
   auto* shared = static_cast<Shared*>(context);
   {
     std::lock_guard<std::mutex> lock(shared->mutex);
-    shared->frame.assign(screen.begin(), screen.end());
+    shared->frame.CopyFrom(view);
     shared->fresh = true;
   }
-  ++shared->presents;
-  PostUser(shared, kFrameReady);
-  if (shared->outer.present) shared->outer.present(shared->outer.context, screen);
+  if (shared->outer.present) shared->outer.present(shared->outer.context, view);
 }
 
-void OnFrameDrawn(void* context, const handheld::Screen& screen) {
+void OnFrameDrawn(void* context, const handheld::FrameView& view) {
   auto* shared = static_cast<Shared*>(context);
-  shared->outer.frameDrawn(shared->outer.context, screen);
+  shared->outer.frameDrawn(shared->outer.context, view);
 }
 
 void OnRaise(void* context) {
   auto* shared = static_cast<Shared*>(context);
-  PostUser(shared, kRaise);
+  shared->raise = true;
   if (shared->outer.raise) shared->outer.raise(shared->outer.context);
 }
 
@@ -132,56 +107,30 @@ handheld::BoxAnswer OnAnswerBox(void* context, const std::u16string& text, const
 void OnExited(void* context, int exitCode) {
   auto* shared = static_cast<Shared*>(context);
   if (shared->outer.exited) shared->outer.exited(shared->outer.context, exitCode);
-  PostUser(shared, kExited);
+  shared->exited = true;
 }
 
-// Start-up figures and present counts for QUORVANE_WINDOW_STATS=1 (measuring by hand).
-struct Stats {
-  bool enabled = false;
-  Uint64 opened = 0, firstPresent = 0, last = 0;
-  long presents = 0, frames = 0;
-  double copyNs = 0;  // widening + texture upload, summed
-};
-
-double MsSinceProcessStart();
-
-// With QUORVANE_WINDOW_STATS set, prints how long after the process's start a stage of start-up ended.
-void Mark(const char* stage) {
-  static const bool enabled = std::getenv("QUORVANE_WINDOW_STATS") != nullptr;
-  if (!enabled) return;
-  // The kernel's start time has 10 ms steps: anchor on it once, then measure with the fine clock.
-  static const double anchorMs = MsSinceProcessStart();
-  static const Uint64 anchor = SDL_GetPerformanceCounter();
-  double ms = anchorMs + double(SDL_GetPerformanceCounter() - anchor) * 1e3 / double(SDL_GetPerformanceFrequency());
-  std::fprintf(stderr, "window: %-28s %7.1f ms after the process started\n", stage, ms);
-}
-
-// Milliseconds since the process started, from the kernel's record of its start (10 ms resolution).
-double MsSinceProcessStart() {
-  FILE* file = std::fopen("/proc/self/stat", "r");
-  if (!file) return -1;
-  char buffer[1024];
-  size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
-  std::fclose(file);
-  buffer[length] = 0;
-  const char* p = std::strrchr(buffer, ')');  // the command name may hold spaces
-  if (!p) return -1;
-  unsigned long long start = 0;
-  // After ")": state, then fields 4..21; field 22 is the start time in clock ticks since boot.
-  int field = 2;
-  for (const char* q = p + 1; *q; ++q) {
-    if (*q == ' ') {
-      ++field;
-      if (field == 22) {
-        start = std::strtoull(q + 1, nullptr, 10);
-        break;
-      }
-    }
+// Waits up to limitMs for the device's program to end.
+bool WaitForDeviceEnd(int limitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (handheld::DeviceRunning()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  double nowMs = double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-  return nowMs - double(start) * 1e3 / double(sysconf(_SC_CLK_TCK));
+  return true;
+}
+
+// The X connection broke (x_errors.h): nothing of SDL can be used any more. The device is closed as
+// the window's close button would, given the time a test needs to finish, and the process ends.
+[[noreturn]] void StopAfterLostDisplay(const char* why) {
+  handheld::RequestClose();
+  const bool stopped = WaitForDeviceEnd(kStopLimitMs);
+  if (stopped) handheld::JoinDevice();
+  std::fprintf(stderr, "quorvane: %s; %s\n", why,
+               stopped ? "the handheld was stopped" : "the handheld did not stop within 10 s");
+  std::fflush(stderr);
+  RemovePendingTempFiles();
+  _exit(1);
 }
 
 class Window {
@@ -191,22 +140,23 @@ class Window {
 
   bool Open(std::string* error);
   void Close();
-  // Runs until the device's program has ended; `shown` is called once the window shows its first
-  // frame (or has waited a second for one).
+  // Runs until the device's program has ended or the window was lost; `shown` is called once the
+  // window shows its first frame (or has waited a second for one).
   void Loop(const std::function<void()>& shown);
-  const Stats& stats() const { return stats_; }
+  // Why the window was lost (one line), or "".
+  const std::string& lost() const { return lost_; }
+  const WindowStats& stats() const { return stats_; }
 
  private:
   void HandleEvent(const SDL_Event& event);
-  void HandleInput(const SDL_Event& event);
-  void Route(const SDL_Event& event);
-  void Sent();
-  void ReplayDeferred();
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void HandleClick(const SDL_MouseButtonEvent& button);
+  void TakeFrame();
   void ShowFrame();
   void Render();
-  void DrawOverlay();
   void ToggleFullScreen();
   void SaveScreenshot();
+  void ShowNotices();
   void Relayout();
 
   WindowOptions options_;
@@ -215,27 +165,23 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<KeyMapOverlay> overlay_;
   std::vector<uint32_t> wide_;
-  handheld::Screen frame_;
+  handheld::RawFrame raw_;         // the frame taken from the handheld, raw
+  handheld::Screen frame_;         // ... in screen order: what the window shows
   handheld::Screen shownFrame_;
   bool haveFrame_ = false;
   Viewport view_;
   bool dirty_ = true;
-  bool exited_ = false;
   bool shown_ = false;
   bool requested_ = false;  // a frame request is out
+  bool soon_ = false;       // ask for a frame at the next turn (input just went in)
   int unchanged_ = 0;       // frames in a row that showed nothing new
-
-  bool syncing_ = false;    // an input is on its way; the next ones wait (see Sent)
-  long syncMark_ = 0;
-  Uint32 syncSince_ = 0;
-  std::deque<SDL_Event> deferred_;
-
   bool overlayShown_ = false;
-  SDL_Texture* overlay_ = nullptr;
-
+  Uint32 noticeUntil_ = 0;  // the title tells of a failed screenshot until then
+  std::string lost_;
   std::vector<std::thread> captures_;
-  Stats stats_;
+  WindowStats stats_;
 };
 
 bool Window::Open(std::string* error) {
@@ -243,7 +189,7 @@ bool Window::Open(std::string* error) {
     for (const PresentPath& p : kPaths)
       if (std::strcmp(p.name, name) == 0) path_ = p;
   }
-  stats_.enabled = std::getenv("QUORVANE_WINDOW_STATS") != nullptr;
+  stats_.enabled = StatsWanted();
 
   int scale = std::max(1, options_.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
@@ -287,6 +233,7 @@ bool Window::Open(std::string* error) {
     *error = std::string("cannot make the screen texture: ") + SDL_GetError();
     return false;
   }
+  overlay_ = std::make_unique<KeyMapOverlay>(renderer_);
   Mark("renderer made");
   if (path_.widen) wide_.resize(kScreenPixels);
   frame_.assign(kScreenPixels, 0);
@@ -300,11 +247,12 @@ bool Window::Open(std::string* error) {
 void Window::Close() {
   for (std::thread& capture : captures_) capture.join();
   captures_.clear();
-  if (overlay_) SDL_DestroyTexture(overlay_);
+  // A lost window's resources are not handed back to an X server that no longer knows them.
+  if (!lost_.empty()) return;
+  overlay_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  overlay_ = nullptr;
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -329,35 +277,19 @@ void Window::Loop(const std::function<void()>& shown) {
   const Uint64 opened = SDL_GetPerformanceCounter();
   Uint64 nextRequest = 0;
 
-  while (!exited_) {
+  for (;;) {
+    if (shared_->exited || !handheld::DeviceRunning()) return;
+    lost_ = WindowLost();
+    if (!lost_.empty()) return;
+    TakeFrame();
     Uint64 now = SDL_GetPerformanceCounter();
-    if (!requested_ && now >= nextRequest) {
+    if (soon_ || (!requested_ && now >= nextRequest)) {
       handheld::RequestFrame();
       requested_ = true;
+      soon_ = false;
       // Half a second without a change: ask ten times a second only, until something moves again.
-      // Input asks at once anyway (see Sent), so only a timer's first change can show that late.
+      // Input asks at once anyway, so only a timer's first change can show that late.
       nextRequest = now + (unchanged_ >= refresh / 2 ? period * Uint64(std::max(1, refresh / 10)) : period);
-    }
-    bool got = false;
-    {
-      std::lock_guard<std::mutex> lock(shared_->mutex);
-      if (shared_->fresh) {
-        frame_.swap(shared_->frame);
-        shared_->fresh = false;
-        got = true;
-      }
-    }
-    if (got) {
-      if (!haveFrame_) Mark("first frame received");
-      requested_ = false;
-      // An idle handheld answers every request with the same screen: show only what changed.
-      if (!haveFrame_ || frame_ != shownFrame_) {
-        ShowFrame();
-        shownFrame_ = frame_;
-        unchanged_ = 0;
-      } else {
-        ++unchanged_;
-      }
     }
     if (!shown_ && (haveFrame_ || SDL_GetPerformanceCounter() - opened >= frequency)) {
       shown_ = true;
@@ -365,33 +297,55 @@ void Window::Loop(const std::function<void()>& shown) {
       if (options_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
       Relayout();
     }
+    ShowNotices();
     if (dirty_ && shown_) Render();
     if (shown_ && !announced) {
       announced = true;
       shown();
     }
-    ReplayDeferred();
-
-    // Sleep until an event arrives (a frame is one), or until the next request is due. A bounded wait
-    // also notices a program that ended without a word.
-    int timeoutMs = syncing_ ? 10 : 100;
-    if (!requested_) {
-      now = SDL_GetPerformanceCounter();
-      Uint64 left = nextRequest > now ? nextRequest - now : 0;
-      timeoutMs = int((left * 1000 + frequency - 1) / frequency);
+    if (shared_->raise.exchange(false)) {
+      if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+      SDL_RaiseWindow(window_);
     }
+
+    // Sleep until an event arrives or the next request is due; a frame asked for meanwhile is picked
+    // up then. While an answer is outstanding, look again every refresh.
+    now = SDL_GetPerformanceCounter();
+    Uint64 left = nextRequest > now ? nextRequest - now : period;
+    int timeoutMs = std::clamp(int((left * 1000 + frequency - 1) / frequency), 1, 100);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeoutMs)) {
       HandleEvent(event);
       while (SDL_PollEvent(&event)) HandleEvent(event);
     }
-    if (!handheld::DeviceRunning()) exited_ = true;
+  }
+}
+
+void Window::TakeFrame() {
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    if (!shared_->fresh) return;
+    std::swap(raw_.words, shared_->frame.words);
+    raw_.profile = shared_->frame.profile;
+    shared_->fresh = false;
+  }
+  if (!haveFrame_) Mark("first frame received");
+  requested_ = false;
+  Uint64 start = stats_.enabled ? SDL_GetPerformanceCounter() : 0;
+  handheld::ConvertFrame(raw_, &frame_);
+  if (stats_.enabled) stats_.copyNs += double(SDL_GetPerformanceCounter() - start) * 1e9 / double(SDL_GetPerformanceFrequency());
+  // An idle handheld answers every request with the same screen: show only what changed.
+  if (!haveFrame_ || frame_ != shownFrame_) {
+    ShowFrame();
+    shownFrame_ = frame_;
+    unchanged_ = 0;
+  } else {
+    ++unchanged_;
   }
 }
 
 void Window::ShowFrame() {
   Uint64 start = stats_.enabled ? SDL_GetPerformanceCounter() : 0;
-  if (frame_.size() != size_t(kScreenPixels)) return;
   if (path_.widen) {
     WidenScreen(frame_.data(), wide_.data(), wide_.size());
     SDL_UpdateTexture(texture_, nullptr, wide_.data(), kScreenWidth * 4);
@@ -414,7 +368,7 @@ void Window::Render() {
     SDL_Rect target{view_.x, view_.y, view_.width, view_.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   }
-  if (overlayShown_) DrawOverlay();
+  if (overlayShown_) overlay_->Draw(view_);
   SDL_RenderPresent(renderer_);
   if (stats_.enabled && haveFrame_) {
     stats_.last = SDL_GetPerformanceCounter();
@@ -426,70 +380,47 @@ void Window::Render() {
   }
 }
 
-// The key map over the screen: a dark veil over the whole viewport and the map in two columns, drawn
-// with the handheld's own font into a sheet as wide as its screen and scaled like it (the screen's
-// pixels are left alone).
-void Window::DrawOverlay() {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 236);
-  SDL_Rect veil{view_.x, view_.y, view_.width, view_.height};
-  SDL_RenderFillRect(renderer_, &veil);
-  if (!overlay_) {
-    const KeyMapSheet sheet = DrawKeyMapSheet(KeyMapLines());
-    overlay_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, sheet.width, sheet.height);
-    if (!overlay_) return;
-    SDL_UpdateTexture(overlay_, nullptr, sheet.pixels.data(), sheet.width * 4);
-    SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
-  }
-  int w = 0, h = 0;
-  SDL_QueryTexture(overlay_, nullptr, nullptr, &w, &h);
-  const int height = h * view_.width / std::max(1, w);  // the sheet is as wide as the screen
-  SDL_Rect at{view_.x, view_.y + std::max(0, (view_.height - height) / 2), view_.width, height};
-  SDL_RenderCopy(renderer_, overlay_, nullptr, &at);
-}
-
 void Window::ToggleFullScreen() {
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   Relayout();
 }
 
-// F12: the copy is taken on the handheld's thread at a quiet moment, which may be the end of a long
-// test, so it is waited for on a thread of its own and the window stays responsive meanwhile.
+// F12 saves the newest frame the window has, which is what the person sees: no waiting for the
+// handheld (busy in a long test, say), nothing asked of its thread. Encoding and writing run on a
+// thread of their own, so the window stays responsive; a failure is told in the window's title.
 void Window::SaveScreenshot() {
+  if (!haveFrame_) {
+    std::fprintf(stderr, "quorvane: screenshot not saved: nothing shown yet\n");
+    shared_->captureFailed = true;
+    return;
+  }
   std::string dir = options_.captureDir;
-  captures_.emplace_back([dir] {
-    handheld::Screen screen = handheld::CaptureScreen();
+  Shared* shared = shared_;
+  captures_.emplace_back([dir, shared, screen = frame_] {
     std::string error;
-    std::string path;
-    if (screen.size() != size_t(kScreenPixels)) {
-      error = "the handheld has stopped";
-    } else {
-      path = WriteNumberedPng(dir, screen, &error);
-    }
-    if (path.empty())
+    std::string path = WriteNumberedPng(dir, screen, &error);
+    if (path.empty()) {
       std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());
-    else
+      shared->captureFailed = true;
+    } else {
       std::fprintf(stdout, "quorvane: screenshot saved to %s\n", path.c_str());
+    }
     std::fflush(stdout);
   });
 }
 
-void Window::HandleEvent(const SDL_Event& event) {
-  if (event.type == shared_->eventType) {
-    switch (event.user.code) {
-      case kRaise:
-        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
-        SDL_RaiseWindow(window_);
-        break;
-      case kExited:
-        exited_ = true;
-        break;
-      default:  // kFrameReady: the loop picks the frame up
-        break;
-    }
-    return;
+void Window::ShowNotices() {
+  if (shared_->captureFailed.exchange(false)) {
+    SDL_SetWindowTitle(window_, "Quorvane - screenshot not saved");
+    noticeUntil_ = SDL_GetTicks() + kNoticeMs;
+  } else if (noticeUntil_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), noticeUntil_)) {
+    SDL_SetWindowTitle(window_, "Quorvane");
+    noticeUntil_ = 0;
   }
+}
+
+void Window::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     // SDL_QUIT is not handled: with signal handlers off it only follows the window's own close
     // request, which would otherwise reach the handheld twice.
@@ -512,139 +443,70 @@ void Window::HandleEvent(const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
     case SDL_MOUSEBUTTONDOWN:
-      HandleInput(event);
+      HandleClick(event.button);
       break;
     default:
       break;
   }
 }
 
-// Input reaches the handheld in the order it was typed, and each key is routed by what the handheld
-// shows once everything before it has been dealt with: after an input the next key or click waits
-// until the handheld has answered a frame request (it does that only with its queue empty), so that
-// F10 then Down moves in the menu that F10 opened instead of reaching the main window first. A
-// handheld busy in a long test answers late; after kSyncLimitMs the key goes on by what it shows then.
-constexpr Uint32 kSyncLimitMs = 250;
-
-void Window::Sent() {
-  unchanged_ = 0;
-  syncing_ = true;
-  syncMark_ = shared_->presents.load();
-  syncSince_ = SDL_GetTicks();
-  handheld::RequestFrame();
-  requested_ = true;
-}
-
-void Window::ReplayDeferred() {
-  if (syncing_ && (shared_->presents.load() > syncMark_ || SDL_GetTicks() - syncSince_ >= kSyncLimitMs))
-    syncing_ = false;
-  while (!syncing_ && !deferred_.empty()) {
-    SDL_Event event = deferred_.front();
-    deferred_.pop_front();
-    Route(event);
-  }
-}
-
-void Window::HandleInput(const SDL_Event& event) {
-  if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button != SDL_BUTTON_LEFT) return;
-  if (overlayShown_) {  // the key or click that closes the key map does nothing else
-    if (event.type == SDL_MOUSEBUTTONDOWN || !event.key.repeat) {
+// Keys go to the handheld in the order they were typed, at once: it decides what each one means when
+// it gets to it, so "F10 Down Down Return" typed at full speed still chooses in the menu F10 opened.
+void Window::HandleKey(const SDL_KeyboardEvent& key) {
+  if (overlayShown_) {  // the key that closes the key map does nothing else
+    if (!key.repeat) {
       overlayShown_ = false;
       dirty_ = true;
     }
     return;
   }
-  if (event.type == SDL_KEYDOWN) {
-    // Keys of the window itself act at once, whatever the handheld does.
-    const SDL_Keysym& key = event.key.keysym;
-    bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-    if (key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT))) {
-      if (!event.key.repeat) ToggleFullScreen();
+  const KeyAction action = MapKey(key.keysym.sym, key.keysym.mod, key.repeat != 0);
+  switch (action.kind) {
+    case KeyAction::Kind::Nothing:
       return;
-    }
-    if (key.sym == SDLK_F1) {
+    case KeyAction::Kind::FullScreen:
+      ToggleFullScreen();
+      return;
+    case KeyAction::Kind::ShowKeyMap:
       overlayShown_ = true;
       dirty_ = true;
       return;
-    }
-    if (key.sym == SDLK_F12) {
-      if (!event.key.repeat) SaveScreenshot();
+    case KeyAction::Kind::Screenshot:
+      SaveScreenshot();
       return;
-    }
+    case KeyAction::Kind::Desktop:
+      handheld::PressDesktopKey(action.key);
+      break;
+    case KeyAction::Kind::Ctrl:
+      handheld::PressCtrl(action.letter);
+      break;
   }
-  if (syncing_ || !deferred_.empty()) {
-    deferred_.push_back(event);
-    return;
-  }
-  Route(event);
+  soon_ = true;
+  unchanged_ = 0;
 }
 
-void Window::Route(const SDL_Event& event) {
-  if (event.type == SDL_MOUSEBUTTONDOWN) {
-    // Window coordinates to output pixels (they differ on high-density displays), then to the screen.
-    int windowWidth = 1, windowHeight = 1, outputWidth = 1, outputHeight = 1;
-    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    int x = int(int64_t(event.button.x) * outputWidth / std::max(1, windowWidth));
-    int y = int(int64_t(event.button.y) * outputHeight / std::max(1, windowHeight));
-    int screenX = 0, screenY = 0;
-    if (WindowToScreen(view_, x, y, &screenX, &screenY)) {
-      handheld::Tap(screenX, screenY);
-      Sent();
-    }
+void Window::HandleClick(const SDL_MouseButtonEvent& button) {
+  if (button.button != SDL_BUTTON_LEFT) return;
+  if (overlayShown_) {  // the click that closes the key map does nothing else
+    overlayShown_ = false;
+    dirty_ = true;
     return;
   }
-  const SDL_KeyboardEvent& key = event.key;
-  SDL_Keycode sym = key.keysym.sym;
-  bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-  bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-  // Held arrows repeat (the explorer moves while one is held); every other key acts once per press.
-  bool arrow = sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT || sym == SDLK_RIGHT;
-  if (key.repeat && (!arrow || ctrl || alt)) return;
-
-  if (sym == SDLK_F10) {
-    handheld::Navigate(handheld::NavKey::OpenMenu);
-  } else if (ctrl && sym >= SDLK_a && sym <= SDLK_z) {
-    handheld::PressCtrl(char('a' + (sym - SDLK_a)));
-  } else if (ctrl || alt) {
-    return;
-  } else if (arrow || enter || sym == SDLK_ESCAPE) {
-    // A menu, message box or dialog takes the arrows, Enter and Esc; otherwise they are hardware keys
-    // (Enter has none).
-    struct Mapping {
-      SDL_Keycode sym;
-      handheld::NavKey nav;
-      int key;  // a handheld::Key, or -1
-    };
-    static constexpr Mapping kMappings[] = {
-        {SDLK_UP, handheld::NavKey::Up, int(handheld::Key::Up)},
-        {SDLK_DOWN, handheld::NavKey::Down, int(handheld::Key::Down)},
-        {SDLK_LEFT, handheld::NavKey::Left, int(handheld::Key::Left)},
-        {SDLK_RIGHT, handheld::NavKey::Right, int(handheld::Key::Right)},
-        {SDLK_RETURN, handheld::NavKey::Enter, -1},
-        {SDLK_KP_ENTER, handheld::NavKey::Enter, -1},
-        {SDLK_ESCAPE, handheld::NavKey::Escape, int(handheld::Key::Start)},
-    };
-    bool modal = handheld::ModalOpen();
-    for (const Mapping& m : kMappings) {
-      if (sym != m.sym) continue;
-      if (modal) {
-        handheld::Navigate(m.nav);
-      } else if (m.key >= 0) {
-        handheld::PressKey(handheld::Key(m.key));
-      } else {
-        return;
-      }
-      break;
-    }
-  } else if (sym == SDLK_a || sym == SDLK_b || sym == SDLK_c) {
-    handheld::PressKey(sym == SDLK_a ? handheld::Key::A : sym == SDLK_b ? handheld::Key::B : handheld::Key::C);
-  } else {
-    return;
+  // Window coordinates to output pixels (they differ on high-density displays), then to the screen.
+  int windowWidth = 1, windowHeight = 1, outputWidth = 1, outputHeight = 1;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  int x = int(int64_t(button.x) * outputWidth / std::max(1, windowWidth));
+  int y = int(int64_t(button.y) * outputHeight / std::max(1, windowHeight));
+  int screenX = 0, screenY = 0;
+  if (WindowToScreen(view_, x, y, &screenX, &screenY)) {
+    handheld::Tap(screenX, screenY);
+    soon_ = true;
+    unchanged_ = 0;
   }
-  Sent();
 }
 
 // SDL's own settings for a window that watches a benchmark: Ctrl+C in the terminal ends the process
@@ -654,30 +516,6 @@ void SetHints() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-}
-
-// Xlib's own answer to any error is to end the process with status 1. SDL wakes its waiting main
-// thread by sending an event to the window over a second X connection; when the program ends, the
-// window can be destroyed before the X server gets to the last such event, which then fails with
-// BadWindow, reported when SDL closes that connection: a benchmark that ran fine would end with 1.
-// A BadWindow is therefore ignored; other errors keep Xlib's handling. The handler goes in before SDL
-// starts its video, because SDL keeps the handler it finds and puts it back when it closes the
-// connections. SDL loads Xlib itself at run time, so Xlib is looked up here too, not linked.
-XErrorHandler previousXErrorHandler = nullptr;
-
-int OnXError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow) return 0;
-  return previousXErrorHandler ? previousXErrorHandler(display, error) : 0;
-}
-
-void IgnoreStaleWindowErrors() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);  // kept open: SDL uses the same copy
-  if (!xlib) return;
-  using SetHandler = XErrorHandler (*)(XErrorHandler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"))) previousXErrorHandler = set(OnXError);
 }
 
 }  // namespace
@@ -690,7 +528,7 @@ bool WindowAvailable(std::string* reason) {
     return false;
   }
   SetHints();
-  IgnoreStaleWindowErrors();
+  InstallXErrorHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (reason) *reason = std::string("cannot open the display: ") + SDL_GetError();
     return false;
@@ -714,21 +552,19 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
               std::function<int()> program, std::function<void()> driver, std::string* error) {
   Mark("window front end entered");
   SetHints();
-  IgnoreStaleWindowErrors();
+  InstallXErrorHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
     return 1;
   }
   Shared shared;
   shared.outer = seam;
-  shared.eventType = SDL_RegisterEvents(1);
   std::string failure;
+  std::string lost;
   int exitCode = 1;
   {
     Window window(options, &shared);
-    if (shared.eventType == Uint32(-1)) {
-      failure = "cannot register the window's events";
-    } else if (window.Open(&failure)) {
+    if (window.Open(&failure)) {
       handheld::FrontEndSeam ours;
       ours.context = &shared;
       ours.present = OnPresent;
@@ -738,42 +574,43 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
       ours.exited = OnExited;
       if (handheld::StartDevice(device, ours, std::move(program), &failure)) {
         Mark("device started");
+        OnDisplayLost(StopAfterLostDisplay);
         // The driver starts once the window shows its first frame, so that the window's own start-up
         // (mapping, first draws) does not run beside the driver's first test and cost it time.
         std::thread driverThread;
         window.Loop([&] {
           if (driver) driverThread = std::thread(std::move(driver));
         });
+        lost = window.lost();
+        if (!lost.empty()) {
+          // The window is gone but the X server is not: the device is closed as the close button
+          // would, and given the time a test needs to end.
+          handheld::RequestClose();
+          if (!WaitForDeviceEnd(kStopLimitMs)) {
+            std::fprintf(stderr, "quorvane: %s; the handheld did not stop within 10 s\n", lost.c_str());
+            std::fflush(stderr);
+            RemovePendingTempFiles();
+            _exit(1);
+          }
+        }
         exitCode = handheld::JoinDevice();
         if (driverThread.joinable()) driverThread.join();
-        const Stats& stats = window.stats();
-        if (stats.enabled && stats.presents > 1) {
-          double seconds =
-              double(stats.last - stats.firstPresent) / double(SDL_GetPerformanceFrequency());
-          std::fprintf(stderr, "window: %ld presents in %.2f s (%.1f per second), frame copy %.1f us average\n",
-                       stats.presents, seconds, double(stats.presents - 1) / seconds,
-                       stats.copyNs / 1e3 / double(std::max(1L, stats.frames)));
-        }
+        ClosingWindow();
+        OnDisplayLost(nullptr);
+        PrintStats(window.stats());
       }
     }
   }
-  SDL_Quit();
+  if (lost.empty()) SDL_Quit();
+  if (!lost.empty()) {
+    if (error) *error = lost + "; the handheld was stopped";
+    return 1;
+  }
   if (!failure.empty()) {
     if (error) *error = failure;
     return 1;
   }
   return exitCode;
-}
-
-const char* KeyMapText() {
-  // The same lines as the overlay, the tab widened into aligned columns.
-  static const std::string text = [] {
-    std::string out;
-    for (const KeyLine& line : KeyMapLines())
-      out += "  " + line.keys + std::string(line.keys.size() < 16 ? 16 - line.keys.size() : 1, ' ') + line.action + "\n";
-    return out;
-  }();
-  return text.c_str();
 }
 
 }  // namespace frontend

@@ -1,5 +1,9 @@
-// The SDL2 desktop window: shows the handheld's screen scaled by a whole factor and turns mouse and
-// keyboard into stylus taps and hardware keys. Owns the main thread while it runs.
+// The SDL2 desktop window: shows the handheld's screen scaled by a whole factor and passes mouse and
+// keyboard on to it as stylus taps and desktop keys. Owns the main thread while it runs.
+//
+// Its parts: window.cpp (the loop), keyboard.* (the key mapping), key_map.* and overlay.* (the F1 key
+// map), window_stats.* (QUORVANE_WINDOW_STATS), x_errors.* (a lost display), present.* (what needs
+// no display: viewport, pixel widening, screenshot files).
 #pragma once
 #include <functional>
 #include <string>
@@ -21,11 +25,10 @@ bool WindowAvailable(std::string* reason);
 // `seam` arrives with the callbacks of whoever drives the device (may be empty); the window adds its
 // own present and raise (calling any that were already set) and starts the device with `program`.
 // If `driver` is set it runs on a thread of its own once the device has started (the batch runner with
-// --window). Returns the program's exit code, or 1 with *error when the window or device cannot start.
+// --window). Returns the program's exit code, or 1 with *error when the window or device cannot start
+// or the window was lost during the run (then the device was stopped first). When the X server goes
+// away the process ends from inside Xlib's handler with one line and status 1 (x_errors.h).
 int RunWindow(const WindowOptions& window, const handheld::DeviceOptions& device, handheld::FrontEndSeam seam,
               std::function<int()> program, std::function<void()> driver, std::string* error);
-
-// The key map as `--list-keys` and `--help` print it, one key per line.
-const char* KeyMapText();
 
 }  // namespace frontend

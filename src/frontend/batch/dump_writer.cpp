@@ -1,0 +1,101 @@
+// The frame-dump writer's queue and thread (see dump_writer.h).
+#include "frontend/batch/dump_writer.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "frontend/atomic_file.h"
+#include "frontend/png_writer.h"
+
+namespace batch {
+
+bool WriteFrameFile(const std::string& path, const handheld::Screen& screen, DumpFormat format, std::string* error) {
+  return format == DumpFormat::Png ? frontend::WritePng(path, screen, error, false)
+                                   : frontend::WriteRawFrame(path, screen, error, false);
+}
+
+FrameDumpWriter::FrameDumpWriter(std::string dir, DumpFormat format, size_t slots, FrameFileWriter write)
+    : dir_(std::move(dir)), format_(format), write_(write) {
+  for (size_t i = 0; i < std::max<size_t>(1, slots); ++i) {
+    slots_.push_back(std::make_unique<Slot>());
+    free_.push_back(slots_.back().get());
+  }
+  thread_ = std::thread(&FrameDumpWriter::Run, this);
+}
+
+FrameDumpWriter::~FrameDumpWriter() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  thread_.join();
+}
+
+void FrameDumpWriter::Add(const std::string& test, const handheld::FrameView& frame) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!error_.empty()) return;
+  if (free_.empty()) {
+    const auto start = std::chrono::steady_clock::now();
+    ++figures_.waits;
+    freed_.wait(lock, [&] { return !free_.empty() || !error_.empty(); });
+    figures_.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!error_.empty()) return;
+  }
+  Slot* slot = free_.back();
+  free_.pop_back();
+  slot->test = test;
+  slot->number = ++counts_[test];
+  // The copy is the only work the handheld's thread does per frame; the lock keeps the slot's owner
+  // clear, and the writer never waits for it longer than this copy.
+  slot->frame.CopyFrom(frame);
+  queue_.push_back(slot);
+  queued_.notify_one();
+}
+
+std::string FrameDumpWriter::Finish() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  freed_.wait(lock, [&] { return queue_.empty() && !writing_; });
+  return error_;
+}
+
+DumpFigures FrameDumpWriter::Figures() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return figures_;
+}
+
+void FrameDumpWriter::Run() {
+  handheld::Screen screen;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    queued_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+    if (queue_.empty()) return;
+    Slot* slot = queue_.front();
+    queue_.pop_front();
+    writing_ = true;
+    const bool failed = !error_.empty();
+    lock.unlock();
+
+    std::string error;
+    if (!failed) {
+      const std::string folder = dir_ + "/" + slot->test;
+      char name[32];
+      std::snprintf(name, sizeof name, "/%04d.%s", slot->number, format_ == DumpFormat::Png ? "png" : "rgb565");
+      handheld::ConvertFrame(slot->frame, &screen);
+      if (slot->number == 1 && !frontend::MakeDirectories(folder, &error)) {
+        if (error.empty()) error = "cannot create folder " + folder;
+      } else if (!write_(folder + name, screen, format_, &error) && error.empty()) {
+        error = "cannot write " + folder + name;
+      }
+    }
+
+    lock.lock();
+    writing_ = false;
+    if (!failed && error.empty()) ++figures_.frames;
+    if (error_.empty() && !error.empty()) error_ = error;
+    free_.push_back(slot);
+    freed_.notify_all();
+  }
+}
+
+}  // namespace batch

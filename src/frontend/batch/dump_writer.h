@@ -1,0 +1,81 @@
+// Frame dumps (--dump-frames) written by a thread of their own, so that the handheld's thread only
+// copies each finished frame raw into a free slot of a bounded queue. Converting to screen order and
+// writing DIR/<test>/NNNN.<ext> (raw RGB565 or PNG, numbered per test from 0001) happen on the
+// writer's thread.
+//
+// No frame is ever lost: when every slot waits to be written (the disk is slower than the device),
+// Add blocks the handheld until one is free, and counts how often and how long it did. After the
+// first failure (a folder or file that cannot be written) the writer stops: later frames are dropped
+// at once, and Finish reports the failure in one line.
+//
+// Threads: Add on the handheld's thread; everything else on the driver's.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/batch/options.h"
+#include "handheld/device.h"
+
+namespace batch {
+
+// Writes one converted frame to `path`; false with one line in *error. Tests pass a slow or failing
+// one; the default writes whole-or-nothing files (frontend/png_writer.h).
+using FrameFileWriter = bool (*)(const std::string& path, const handheld::Screen& screen, DumpFormat format,
+                                 std::string* error);
+bool WriteFrameFile(const std::string& path, const handheld::Screen& screen, DumpFormat format, std::string* error);
+
+struct DumpFigures {
+  uint64_t frames = 0;  // frames written
+  uint64_t waits = 0;   // times the handheld found every slot taken
+  double waitMs = 0;    // how long it waited for a free one, in total
+};
+
+class FrameDumpWriter {
+ public:
+  static constexpr size_t kDefaultSlots = 16;  // 16 x 150 KB of frames in flight
+  FrameDumpWriter(std::string dir, DumpFormat format, size_t slots = kDefaultSlots,
+                  FrameFileWriter write = WriteFrameFile);
+  // Writes what is queued, then ends the thread.
+  ~FrameDumpWriter();
+  FrameDumpWriter(const FrameDumpWriter&) = delete;
+  FrameDumpWriter& operator=(const FrameDumpWriter&) = delete;
+
+  // The next frame of `test` (a folder name under the dump folder).
+  void Add(const std::string& test, const handheld::FrameView& frame);
+  // Waits until every frame added so far is written; the first failure in one line, or "".
+  std::string Finish();
+  DumpFigures Figures();
+
+ private:
+  struct Slot {
+    handheld::RawFrame frame;
+    std::string test;
+    int number = 0;
+  };
+  void Run();
+
+  const std::string dir_;
+  const DumpFormat format_;
+  const FrameFileWriter write_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::mutex mutex_;
+  std::condition_variable freed_;   // a slot came free, or everything queued is written
+  std::condition_variable queued_;  // a frame waits, or the writer must stop
+  std::vector<Slot*> free_;
+  std::deque<Slot*> queue_;
+  bool writing_ = false;            // the writer holds a slot it took from the queue
+  bool stopping_ = false;
+  std::map<std::string, int> counts_;
+  std::string error_;
+  DumpFigures figures_;
+  std::thread thread_;
+};
+
+}  // namespace batch

@@ -1,0 +1,35 @@
+// The F1 key map (see overlay.h).
+#include "frontend/sdl/overlay.h"
+
+#include <algorithm>
+
+#include "frontend/sdl/key_map.h"
+#include "frontend/sdl/key_map_sheet.h"
+
+namespace frontend {
+
+KeyMapOverlay::~KeyMapOverlay() {
+  if (overlay_) SDL_DestroyTexture(overlay_);
+}
+
+void KeyMapOverlay::Draw(const Viewport& view) {
+  view_ = view;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 236);
+  SDL_Rect veil{view_.x, view_.y, view_.width, view_.height};
+  SDL_RenderFillRect(renderer_, &veil);
+  if (!overlay_) {
+    const KeyMapSheet sheet = DrawKeyMapSheet(KeyMapLines());
+    overlay_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, sheet.width, sheet.height);
+    if (!overlay_) return;
+    SDL_UpdateTexture(overlay_, nullptr, sheet.pixels.data(), sheet.width * 4);
+    SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
+  }
+  int w = 0, h = 0;
+  SDL_QueryTexture(overlay_, nullptr, nullptr, &w, &h);
+  const int height = h * view_.width / std::max(1, w);  // the sheet is as wide as the screen
+  SDL_Rect at{view_.x, view_.y + std::max(0, (view_.height - height) / 2), view_.width, height};
+  SDL_RenderCopy(renderer_, overlay_, nullptr, &at);
+}
+
+}  // namespace frontend

@@ -1,0 +1,65 @@
+// The one object that is the handheld: its screen, clock, message queue and timers, windows and
+// classes, shell bars, keys, the inbox from other threads, the front end's seam and, on the threaded
+// driver, its thread. Every module of the window system reaches its part through Dev().
+//
+// Lifetime: one device exists at a time. StartDevice (threaded driver) or MakeDeviceForTests (tests)
+// makes a fresh one and the one before it is gone with everything it held (windows, timers, the
+// screen); neither may replace a device whose thread still runs. Until the first is made a default
+// one (portrait565, real clock, thread-less) stands in, so that a stray call finds a device. The
+// current device is never destroyed at process exit: a thread that is still drawing (a run ended by
+// _exit, a lost display) never meets a destroyed device.
+//
+// Not part of the object: the device files (files.cpp keeps the root and open files, guarded, since
+// loaders and tests use them from any thread), the single-instance claim (instance_lock.cpp, one per
+// process) and the shell font (text.cpp, loaded once per process).
+#pragma once
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "handheld/clock.h"
+#include "handheld/display.h"
+#include "handheld/inbox.h"
+#include "handheld/instance_lock.h"
+#include "handheld/keys.h"
+#include "handheld/messages.h"
+#include "handheld/shell.h"
+#include "handheld/windows.h"
+
+namespace handheld {
+
+struct Device {
+  Device(const DisplayProfile& profile, ClockKind clockKind, bool threadedDriver);
+  ~Device();  // joins a thread that has ended
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  const bool threaded;  // the program runs on a thread of its own (false: on the caller's, for tests)
+  DisplayState display;
+  ClockState clock;
+  MessageState messages;
+  WindowTree windows;
+  ShellState shell;
+  KeyState keys;
+  Inbox inbox;
+  FrontEndSeam seam;
+
+  // The threaded driver's thread and the program's end.
+  std::thread thread;
+  std::thread::id threadId;
+  std::atomic<bool> running{false};  // changed under inbox.mutex
+  int exitCode = 0;
+  InstanceRole role = InstanceRole::Unavailable;
+  bool claimed = false;
+
+  // The thread-less driver: waits of a modal loop that saw nothing but timer ticks.
+  int waitsWithoutInput = 0;
+};
+
+extern Device* currentDevice;
+Device& DefaultDevice();
+inline Device& Dev() { return currentDevice != nullptr ? *currentDevice : DefaultDevice(); }
+// Makes `device` the current one; the one before it is destroyed.
+void ReplaceDevice(std::unique_ptr<Device> device);
+
+}  // namespace handheld
