@@ -270,6 +270,12 @@ TEST(Baseline, MalformedFilesAreRefusedWithTheirLine) {
   EXPECT_FALSE(ParseBaseline("{\"a\": \"" + std::string(1 << 20, 'x') + "\x1b", &v, &error));
   EXPECT_LT(error.size(), 300u) << error;
   EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+  // Numbers beyond a double are refused as the file's fault, also when they fill megabytes.
+  for (const std::string& number : {std::string("1e999999999"), std::string(3 << 20, '9'), std::string("-1e400")}) {
+    EXPECT_FALSE(ParseBaseline("{\"scores\": " + number + "}", &v, &error)) << number.substr(0, 20);
+    EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
+  }
   EXPECT_TRUE(ParseBaseline(R"({"s": "a\"\\\u00e9\n", "n": -1.5e2})", &v, &error)) << error;
   EXPECT_EQ(v["s"], "a\"\\\xc3\xa9\n");
 }

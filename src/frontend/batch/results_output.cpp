@@ -230,9 +230,10 @@ std::string CsvText(const BenchReport& report) {
 bool ParseBaseline(const std::string& text, Json* baseline, std::string* error) {
   try {
     *baseline = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, ..." without the library's tag, and cut
-    // short: its "last read: '...'" can hold megabytes of the file.
+    // short: its "last read: '...'" can hold megabytes of the file. A number too large for a double
+    // ("1e999") is the library's out_of_range, and just as much a malformed file.
     const std::string what = e.what();
     const size_t tag = what.find("] ");
     *error = frontend::EchoText(tag == std::string::npos ? what : what.substr(tag + 2), frontend::kEchoPathChars);
