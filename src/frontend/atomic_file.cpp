@@ -373,11 +373,12 @@ bool MakeDirectories(const std::string& dir, std::string* error) {
     }
   }
   struct stat info{};
-  if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    if (error) *error = "cannot create folder " + EchoText(dir, kEchoPathChars) + ": " + std::strerror(errno ? errno : ENOTDIR);
-    return false;
-  }
-  return true;
+  const bool found = ::stat(dir.c_str(), &info) == 0;
+  if (found && S_ISDIR(info.st_mode)) return true;
+  if (error)
+    *error = "cannot create folder " + EchoText(dir, kEchoPathChars) + ": " +
+             (found ? std::string("a file of that name is in the way") : std::string(std::strerror(errno)));
+  return false;
 }
 
 bool CheckWritableTarget(const std::string& path, std::string* error) {
