@@ -26,7 +26,7 @@ commands=(
   "mesh-info --device-root $(printf %q "$ROOT") $(printf %q "$BULL")"
 )
 window=0
-command -v xvfb-run >/dev/null && window=1
+command -v Xvfb >/dev/null && window=1
 refused=0
 for megabytes in 20 30 40 60 80 120; do
   # Below what the shared libraries need, the dynamic loader itself refuses, before the program runs.
@@ -39,8 +39,8 @@ for megabytes in 20 30 40 60 80 120; do
   [ "$window" = 1 ] && runs+=("window")
   for run in "${runs[@]}"; do
     if [ "$run" = window ]; then
-      # The limit applies to the program, not to the X server xvfb-run starts first.
-      (exec xvfb-run -a bash -c 'ulimit -v $1 && exec timeout 120 "$2" bench --device-root "$3" --window integer summary' \
+      # The limit applies to the program, not to the X server started for it.
+      (with_xvfb bash -c 'ulimit -v $1 && exec timeout 120 "$2" bench --device-root "$3" --window integer summary' \
         _ $((megabytes * 1024)) "$QUORVANE" "$ROOT") >"$WORK/out" 2>"$WORK/err"
       status=$?
     else
