@@ -11,6 +11,8 @@ head -c8 "$WORK/end.png" | cmp -s - <(printf '\211PNG\r\n\032\n') || fail "--scr
 # The summary's last frame does not depend on the scores it shows when nothing has run ("N/A yet").
 compare_golden summary-last.rgb565 "$WORK/raw/summary/0119.rgb565"
 
-expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --dump-frames "$WORK/png" --dump-format png summary
+# The results may go into the dumps' folder, which the run makes before it checks its outputs.
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --dump-frames "$WORK/png" --dump-format png --json "$WORK/png/r.json" summary
 [ "$(find "$WORK/png/summary" -name "*.png" | wc -l)" = 119 ] || fail "PNG dumps missing"
+[ "$(json_eval "$WORK/png/r.json" 'd["frameDumps"]["frames"]')" = 119 ] || fail "no results beside the dumps"
 finish

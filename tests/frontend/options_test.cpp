@@ -194,6 +194,7 @@ const std::vector<Refused>& RefusedLines() {
       {{"bench", "--json", "same.out", "--csv", "same.out"}, "--json and --csv both write same.out", kRun},
       {{"bench", "--csv", "r.png", "--screenshot", "./r.png"}, "--csv and --screenshot both write ./r.png", kRun},
       {{"bench", "--json", "-", "--csv", "/dev/stdout"}, "--json and --csv both write /dev/stdout"},
+      {{"bench", "--dump-frames", "out", "--json", "out"}, "--json and --dump-frames both write out", kRun},
       {{"bench", "--baseline", "-"}, "--baseline needs a file name, not '-'"},
       {{"bench", "--screenshot", "-"}, "--screenshot needs a file name, not '-'"},
       {{"mesh-info", "-"}, "mesh-info needs a file name, not '-'"},

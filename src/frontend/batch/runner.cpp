@@ -135,6 +135,9 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
       return 2;
     }
   }
+  // The frame dumps' folder is made first, so that a file may be asked for inside it.
+  Session session;
+  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
   for (const std::string* target : {&options.json, &options.csv, &options.screenshot}) {
     std::string error;
     if (!target->empty() && *target != "-" && !frontend::CheckWritableTarget(*target, &error)) {
@@ -142,8 +145,6 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
       return 1;
     }
   }
-  Session session;
-  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
 
   ProgressLine progress;
   progress.terminal = ::isatty(STDERR_FILENO) != 0;
