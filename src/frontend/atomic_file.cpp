@@ -116,6 +116,10 @@ Target Classify(const std::string& path) {
     if (IsStandardOutput(target.info)) {
       target.kind = Target::StandardOutput;
     } else if (S_ISREG(mode)) {
+      // A file that may not be written keeps its bytes, as the shell's '>' would leave it. One with no
+      // write permission for anyone is left alone even by root, whom access() lets through.
+      if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Refuse("it is read-only");
+      if (::access(path.c_str(), W_OK) != 0) return Refuse(std::strerror(errno));
       target.kind = Target::Replace;
       target.resolved = path;
       struct stat link{};
@@ -125,6 +129,7 @@ Target Classify(const std::string& path) {
         target.resolved = real;
       }
     } else if (S_ISFIFO(mode) || S_ISCHR(mode)) {
+      if (::access(path.c_str(), W_OK) != 0) return Refuse(std::strerror(errno));
       target.kind = Target::Stream;
     } else if (S_ISDIR(mode)) {
       return Refuse("it is a folder");
