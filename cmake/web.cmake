@@ -23,6 +23,7 @@ target_link_libraries(q_gfx PUBLIC q_platform)
 target_link_libraries(q_engine3d PUBLIC q_gfx)
 target_link_libraries(q_bench PUBLIC q_gfx q_engine3d)
 target_link_libraries(q_app PUBLIC q_bench)
+quorvane_layer_views(platform gfx engine3d bench app)
 
 # Files copied into the site as they are (the page, the probe's page), so that editing one needs no
 # configure step.
