@@ -17,6 +17,3 @@ ATOM RegisterMainWindowClass(HINSTANCE instance, const WCHAR* className);
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND CreateMenuBar(HWND window);
 BOOL AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Puts the shell's globals back to their start-up values (tests run several programs in one process).
-void ResetApplicationForTests();

@@ -3,6 +3,7 @@
 // tick. The timer's id is not consulted: while the 3D test runs, every tick is a 3D tick.
 #include "app/app.h"
 #include "app/resource_ids.h"
+#include "app/test_hooks.h"
 #include "bench/explorer.h"
 #include "bench/tests2d.h"
 #include "bench/tree.h"

@@ -22,8 +22,9 @@ namespace frontend {
 namespace {
 
 // One lock for every temporary file's life: an interrupt that takes it knows no rename is half done.
-// Stream writes do not hold it, since a FIFO may wait for its reader for ever.
-std::mutex writeLock;
+// Stream writes do not hold it, since a FIFO may wait for its reader for ever. Recursive, so that a
+// thread that runs out of memory in the middle of a write can still remove the files on its way out.
+std::recursive_mutex writeLock;
 std::set<std::string> pendingTemps;
 bool refused = false;
 
@@ -115,6 +116,10 @@ Target Classify(const std::string& path) {
     if (IsStandardOutput(target.info)) {
       target.kind = Target::StandardOutput;
     } else if (S_ISREG(mode)) {
+      // A file that may not be written keeps its bytes, as the shell's '>' would leave it. One with no
+      // write permission for anyone is left alone even by root, whom access() lets through.
+      if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Refuse("it is read-only");
+      if (::access(path.c_str(), W_OK) != 0) return Refuse(std::strerror(errno));
       target.kind = Target::Replace;
       target.resolved = path;
       struct stat link{};
@@ -124,6 +129,7 @@ Target Classify(const std::string& path) {
         target.resolved = real;
       }
     } else if (S_ISFIFO(mode) || S_ISCHR(mode)) {
+      if (::access(path.c_str(), W_OK) != 0) return Refuse(std::strerror(errno));
       target.kind = Target::Stream;
     } else if (S_ISDIR(mode)) {
       return Refuse("it is a folder");
@@ -223,7 +229,7 @@ bool WriteAll(int fd, std::string_view bytes, int* failure) {
 
 bool WriteStream(const std::string& path, const Target& target, std::string_view bytes, std::string* error) {
   {
-    std::lock_guard<std::mutex> hold(writeLock);
+    std::lock_guard<std::recursive_mutex> hold(writeLock);
     if (refused) {
       if (error) *error = FailLine(path, "the run was interrupted");
       return false;
@@ -301,7 +307,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
   }
   if (target.kind != Target::Replace) return WriteStream(path, target, bytes, error);
 
-  std::lock_guard<std::mutex> hold(writeLock);
+  std::lock_guard<std::recursive_mutex> hold(writeLock);
   if (refused) {
     if (error) *error = FailLine(path, "the run was interrupted");
     return false;
@@ -326,7 +332,7 @@ std::string WriteFileUnderFreeName(const std::string& folder, const std::functio
                                    int count, std::string_view bytes, std::string* error) {
   std::string where = folder.empty() ? std::string(".") : folder;
   while (where.size() > 1 && where.back() == '/') where.pop_back();
-  std::lock_guard<std::mutex> hold(writeLock);
+  std::lock_guard<std::recursive_mutex> hold(writeLock);
   if (refused || count < 1) {
     if (error) *error = FailLine(where, refused ? "the run was interrupted" : "no name to write under");
     return "";
@@ -377,11 +383,12 @@ bool MakeDirectories(const std::string& dir, std::string* error) {
     }
   }
   struct stat info{};
-  if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    if (error) *error = "cannot create folder " + EchoText(dir, kEchoPathChars) + ": " + std::strerror(errno ? errno : ENOTDIR);
-    return false;
-  }
-  return true;
+  const bool found = ::stat(dir.c_str(), &info) == 0;
+  if (found && S_ISDIR(info.st_mode)) return true;
+  if (error)
+    *error = "cannot create folder " + EchoText(dir, kEchoPathChars) + ": " +
+             (found ? std::string("a file of that name is in the way") : std::string(std::strerror(errno)));
+  return false;
 }
 
 bool CheckWritableTarget(const std::string& path, std::string* error) {
@@ -424,7 +431,7 @@ bool CheckDistinctOutputs(const std::vector<std::pair<std::string, std::string>>
 }
 
 void RemovePendingTempFiles() {
-  std::lock_guard<std::mutex> hold(writeLock);
+  std::lock_guard<std::recursive_mutex> hold(writeLock);
   refused = true;
   for (const std::string& temp : pendingTemps) ::unlink(temp.c_str());
   pendingTemps.clear();

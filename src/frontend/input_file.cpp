@@ -45,6 +45,8 @@ InputStatus ReadInputFile(const std::string& path, size_t limit, Overflow overfl
   while (bytes->size() < wanted) {
     const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, wanted - bytes->size()));
     if (got < 0 && errno == EINTR) continue;
+    // Standard input that main() found closed holds /dev/null opened for writing (standard_streams.h).
+    if (got < 0 && standardInput && errno == EBADF) return fail(InputStatus::NotAFile, "standard input is closed");
     if (got < 0) return finish(InputStatus::Unreadable, "cannot read " + name + ": " + std::strerror(errno));
     if (got == 0) break;
     bytes->append(chunk, static_cast<size_t>(got));

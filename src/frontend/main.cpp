@@ -1,13 +1,22 @@
 // quorvane: the command line. Picks the front end (the window, or the batch runner for `bench` and
 // `script`, or the mesh printer) and runs the program on the emulated handheld. Exit status: 0 ok,
-// 1 a run or a file failed, 2 bad usage; 130 / 143 when interrupted.
+// 1 a run or a file failed (standard output lost, memory or threads run out), 2 bad usage; 130 / 143
+// when interrupted.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/app.h"
 #include "engine3d/loader_3ds.h"
+#include "frontend/atomic_file.h"
 #include "frontend/batch/headless.h"
 #include "frontend/batch/options.h"
 #include "frontend/batch/runner.h"
@@ -15,6 +24,7 @@
 #include "frontend/meshinfo.h"
 #include "frontend/sdl/key_map.h"
 #include "frontend/sdl/window.h"
+#include "frontend/standard_streams.h"
 #include "handheld/device.h"
 #include "handheld/files.h"
 
@@ -43,9 +53,56 @@ int MeshInfo(const batch::Options& options, const std::string& root) {
   return RunMeshInfo(options.file, std::cout, std::cerr);
 }
 
-}  // namespace
+// Out of memory, or a thread that could not be started, in words for one line.
+std::string ResourceFailure(const std::system_error& failure) {
+  const int code = failure.code().value();
+  if (failure.code().category() == std::generic_category() || failure.code().category() == std::system_category())
+    if (code == EAGAIN || code == ENOMEM) return std::string("out of memory or threads (") + failure.what() + ")";
+  return failure.what();
+}
 
-int main(int argc, char** argv) {
+// An exception that reaches std::terminate: thrown on a thread of the program's (the handheld's
+// thread), where no code of ours can catch it. Running out of memory or threads ends the run with
+// one line and status 1, its temporary files removed; any other exception is a bug and aborts with
+// its name, as it would without this handler.
+std::terminate_handler defaultTerminate = nullptr;
+
+[[noreturn]] void OnTerminate() {
+  if (std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+      batch::ExitStuck("out of memory");
+    } catch (const std::system_error& failure) {
+      batch::ExitStuck(ResourceFailure(failure));
+    } catch (...) {
+    }
+  }
+  defaultTerminate();
+  std::abort();
+}
+
+// exit() while the handheld's thread still runs: a library ended the process from under us (Xlib
+// exits when the display is lost, after its own line on stderr). Static destructors would abort on
+// that thread; end at once instead, with status 1, the temporary files of writes in flight removed.
+void EndWithTheDeviceRunning() {
+  if (!handheld::DeviceRunning()) return;
+  frontend::RemovePendingTempFiles();
+  std::fflush(stderr);
+  ::_exit(1);
+}
+
+// A command's status once what it printed has reached standard output: a command that otherwise
+// succeeded but lost its output (a full device, a closed descriptor or pipe) fails with one line.
+// A command that failed has said why already.
+int Finish(int status) {
+  const std::string lost = frontend::FlushStandardOutput();
+  if (lost.empty() || status != 0) return status;
+  std::fprintf(stderr, "quorvane: %s\n", lost.c_str());
+  return 1;
+}
+
+int Run(int argc, char** argv) {
   InitFieldScratch();
   std::vector<std::string> args(argv + 1, argv + argc);
   batch::Options options;
@@ -95,5 +152,21 @@ int main(int argc, char** argv) {
   device.profile = options.device;
   int status = frontend::RunWindow(window, device, handheld::FrontEndSeam{}, RunProgram, nullptr, &error);
   if (!error.empty()) std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+  batch::WarnDeviceFileProblems();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  frontend::PrepareStandardStreams();
+  defaultTerminate = std::set_terminate(OnTerminate);
+  std::atexit(EndWithTheDeviceRunning);
+  try {
+    return Finish(Run(argc, argv));
+  } catch (const std::bad_alloc&) {
+    batch::ExitStuck("out of memory");
+  } catch (const std::system_error& failure) {
+    batch::ExitStuck(ResourceFailure(failure));
+  }
 }

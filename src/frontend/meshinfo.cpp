@@ -7,6 +7,7 @@
 
 #include "engine3d/loader_3ds.h"
 #include "engine3d/mesh.h"
+#include "frontend/device_file_warnings.h"
 #include "frontend/input_file.h"
 #include "handheld/files.h"
 
@@ -20,9 +21,11 @@ int RunMeshInfo(const std::string& hostPath, std::ostream& out, std::ostream& er
   }
   Mesh mesh;
   InitMesh(&mesh);
+  handheld::ClearDeviceFileProblems();
   handheld::SetCreateMissingFiles(false);
   LoadMeshFromBytes(&mesh, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   handheld::SetCreateMissingFiles(true);
+  err << frontend::DeviceFileWarnings();  // a texture that is not there changes the mapping printed
 
   std::unordered_map<const Vertex*, int32_t> indexOf;
   errno = 0;  // a stream that fails keeps no reason of its own; the failed write's errno is the best one

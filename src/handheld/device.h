@@ -119,8 +119,9 @@ void RequestClose();                   // WM_CLOSE to the main window (desktop c
 void RequestFrame();
 
 // Runs `job` on the handheld's thread at its next quiet moment (while that thread waits for a
-// message, never inside a test's timed stretch) and waits for it to finish. On a thread-less device,
-// or when the program is not running, runs it on the calling thread.
+// message: between a test's frames, or between the timer ticks of the 3D test, which may fall inside
+// a timed stretch) and waits for it to finish. Jobs must therefore be quick copies, never slow work.
+// On a thread-less device, or when the program is not running, runs it on the calling thread.
 void RunOnDevice(const std::function<void()>& job);
 template <class F> auto OnDevice(F&& job);   // returns job()'s result (void allowed)
 

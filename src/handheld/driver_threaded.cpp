@@ -94,7 +94,7 @@ int JoinDevice() {
   return device.exitCode;
 }
 
-bool DeviceRunning() { return Dev().running; }
+bool DeviceRunning() { return currentDevice != nullptr && currentDevice->running; }  // asks without making one
 
 namespace threaded {
 

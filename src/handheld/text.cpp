@@ -45,7 +45,12 @@ std::shared_ptr<const Font> BoxFont() {
 bool ReadFont(const WCHAR* path, Font* font, std::string* error) {
   HANDLE file = CreateFile(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
+    // The file layer recorded why ("is a folder", "cannot be opened: Too many open files").
+    const std::u16string_view wide = path;
+    const std::string narrow(wide.begin(), wide.end());
     *error = "it is missing";
+    for (const DeviceFileProblem& problem : DeviceFileProblems())
+      if (problem.path == narrow) *error = "it " + problem.why;
     return false;
   }
   std::vector<uint8_t> bytes(kMaxFontFileBytes + 1);

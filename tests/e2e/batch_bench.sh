@@ -54,10 +54,4 @@ grep -q '^  The baseline has no precise scores (an older file): comparing tick-b
   fail "the older baseline is not named as such: $(cat "$WORK/out")"
 grep -Eq '^  Integer test: [0-9.]+ x baseline \(1112\.7 -> [0-9.]+ fps\)$' "$WORK/out" || fail "no ratio to the older baseline"
 
-# A device file the run needed was missing: the run still ends, with a warning naming it.
-cp -r "$ROOT" "$WORK/root"
-find "$WORK/root" -iname 'bull.3ds' -delete
-expect_status 0 "$QUORVANE" bench --device-root "$WORK/root" --json "$WORK/m.json" 3d
-grep -qi 'warning: the device file .*bull.3ds was missing' "$WORK/err" || fail "no warning for the missing mesh: $(cat "$WORK/err")"
-json_eval "$WORK/m.json" 'd["missing_files"]' | grep -qi 'bull.3ds' || fail "m.json does not list the missing mesh"
 finish

@@ -14,7 +14,8 @@ bad_usage bench sprites
 bad_usage bench --device nothing
 bad_usage bench --scale 3
 bad_usage script
-bad_usage bench --baseline "$WORK/no-such.json"
+printf '[1, 2]' >"$WORK/list.json"
+bad_usage bench --baseline "$WORK/list.json"
 printf 'idle\nmenu 40006\nfly away\n' >"$WORK/bad.txt"
 bad_usage script --device-root "$ROOT" "$WORK/bad.txt"
 grep -q 'line 3' "$WORK/err" || fail "the bad script line is not named: $(cat "$WORK/err")"

@@ -49,6 +49,27 @@ json_eval() {
   python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$1" "$2"
 }
 
+# with_xvfb COMMAND...: runs COMMAND on an X server of its own, started for it and ended after it. Xvfb
+# picks a free display itself (-displayfd), so tests running side by side never take the same one.
+# Returns COMMAND's status, or 1 when Xvfb does not start.
+with_xvfb() {
+  local display_file="$WORK/xvfb.display" xvfb status
+  : >"$display_file"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>"$WORK/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  if [ ! -s "$display_file" ]; then
+    echo "Xvfb did not start: $(head -c 300 "$WORK/xvfb.log")" >&2
+    kill "$xvfb" 2>/dev/null
+    return 1
+  fi
+  DISPLAY=":$(head -n1 "$display_file")" "$@"
+  status=$?
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  return "$status"
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)" >&2

@@ -25,6 +25,8 @@ done
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --json "$WORK/plain.json" float
 [ "$(json_eval "$WORK/plain.json" "'frameHashes' in d")" = False ] || fail "frameHashes without --frame-hashes"
 
-expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --dump-frames "$WORK/png" --dump-format png summary
+# The results may go into the dumps' folder, which the run makes before it checks its outputs.
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --dump-frames "$WORK/png" --dump-format png --json "$WORK/png/r.json" summary
 [ "$(find "$WORK/png/summary" -name "*.png" | wc -l)" = 119 ] || fail "PNG dumps missing"
+[ "$(json_eval "$WORK/png/r.json" 'd["frameDumps"]["frames"]')" = 119 ] || fail "no results beside the dumps"
 finish

@@ -31,6 +31,26 @@ expect_status 2 "$QUORVANE" script --device-root "$ROOT" "$WORK/escape.txt"
 one_line "an escape sequence" "unknown key '\\\\x1b\[2J'"
 ! grep -q $'\033' "$WORK/err" || fail "a raw escape character reached stderr"
 
+# Baselines follow the same rule as scripts, checked before anything runs: one that cannot be read is
+# 1; a folder, endless input, or a file that holds no results is 2. Its texts come back escaped.
+printf '{"device": 3' >"$WORK/cut.json"
+printf '%s' '{"device": {"name": "a\u0000b\u001b[2Jc"}, "scores": {"integer": {"median": 100}}}' >"$WORK/odd.json"
+baselines=(
+  "1|$WORK/no-such.json|No such file or directory"
+  "2|$WORK|is a folder, not a file"
+  "2|/dev/zero|is larger than 4 MiB"
+  "2|$WORK/cut.json|parse error"
+)
+for row in "${baselines[@]}"; do
+  IFS='|' read -r want file message <<<"$row"
+  expect_status "$want" "$QUORVANE" bench --device-root "$ROOT" --baseline "$file" summary
+  one_line "--baseline $file" "$message"
+done
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --baseline "$WORK/odd.json" integer
+grep -q '^Compared with .*odd.json (a\\x00b\\x1b\[2Jc):$' "$WORK/out" || fail "the baseline's name: $(grep Compared "$WORK/out")"
+grep -q '^  Real Float test: ' "$WORK/out" || fail "the comparison was cut short: $(cat "$WORK/out")"
+! grep -q $'\033' "$WORK/out" || fail "a raw escape character reached the table"
+
 # mesh-info reads and never writes: no cowskin.tga appears in a root without one, and lost output fails.
 mkdir -p "$WORK/root/Program Files/Quorvane"
 BULL="$ROOT/Program Files/Quorvane/bull.3ds"

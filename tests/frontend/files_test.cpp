@@ -71,6 +71,10 @@ TEST(AtomicFile, MakeDirectoriesNestsAndRefusesAFile) {
   EXPECT_TRUE(fs::is_directory(dir.path / "a" / "b" / "c"));
   std::ofstream(dir.path / "file") << "x";
   EXPECT_FALSE(frontend::MakeDirectories((dir.path / "file" / "d").string(), &error));
+  EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+  // The file itself as the folder: said as it is, not as the "File exists" left over from mkdir.
+  EXPECT_FALSE(frontend::MakeDirectories((dir.path / "file").string(), &error));
+  EXPECT_NE(error.find("a file of that name is in the way"), std::string::npos) << error;
 }
 
 handheld::Screen Gradient() {

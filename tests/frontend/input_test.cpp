@@ -19,7 +19,7 @@
 #include "frontend/echo.h"
 #include "frontend/input_file.h"
 #include "frontend/meshinfo.h"
-#include "frontend/stdout_check.h"
+#include "frontend/standard_streams.h"
 #include "handheld/files.h"
 #include "handheld/scratch.h"
 #include "platform/wince.h"
@@ -146,11 +146,39 @@ TEST(FlushStandardOutput, ALostWriteIsReported) {
     const std::string error = frontend::FlushStandardOutput();
     if (error.empty()) return 0;
     std::fprintf(stderr, "%s\n", error.c_str());
-    return error.rfind("cannot write to standard output", 0) == 0 ? 1 : 2;
+    // The flush of std::endl failed first, so the reason may be gone by now.
+    if (error.rfind("cannot write to standard output: ", 0) == 0) return 1;
+    return error == "standard output is closed" ? 3 : 2;
   };
   EXPECT_EQ(InChild(STDOUT_FILENO, "/dev/null", printAndCheck), 0);
   EXPECT_EQ(InChild(STDOUT_FILENO, "/dev/full", printAndCheck), 1);
-  EXPECT_EQ(InChild(STDOUT_FILENO, nullptr, printAndCheck), 1);
+  EXPECT_EQ(InChild(STDOUT_FILENO, nullptr, printAndCheck), 3);
+}
+
+// A standard descriptor closed at start stays unusable, as closed, but no file opened later takes its
+// number: the table printed to a closed standard output cannot end up in a results file.
+TEST(PrepareStandardStreams, AClosedDescriptorKeepsItsNumberAndStaysClosed) {
+  const std::string file = (fs::temp_directory_path() / ("streams_test." + std::to_string(getpid()))).string();
+  auto outputClosed = [&] {
+    frontend::PrepareStandardStreams();
+    const int opened = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::printf("the table\n");
+    const std::string error = frontend::FlushStandardOutput();
+    close(opened);
+    if (opened == STDOUT_FILENO) return 1;
+    if (fs::file_size(file) != 0) return 2;
+    return error == "standard output is closed" ? 0 : 3;
+  };
+  EXPECT_EQ(InChild(STDOUT_FILENO, nullptr, outputClosed), 0);
+  auto inputClosed = [] {
+    frontend::PrepareStandardStreams();
+    if (open("/dev/null", O_RDONLY) == STDIN_FILENO) return 1;
+    std::string text, why;
+    const InputStatus status = frontend::ReadInputFile("-", 100, frontend::Overflow::Refuse, &text, &why);
+    return status == InputStatus::NotAFile && why == "standard input is closed" ? 0 : 2;
+  };
+  EXPECT_EQ(InChild(STDIN_FILENO, nullptr, inputClosed), 0);
+  fs::remove(file);
 }
 
 class MeshInfo : public ::testing::Test {
@@ -171,6 +199,9 @@ TEST_F(MeshInfo, ReadsOnlyAndCreatesNothingInTheDeviceRoot) {
   EXPECT_EQ(RunMeshInfo(bull, out, err), 0) << err.str();
   EXPECT_EQ(out.str().rfind("vertices 1131 faces 2214\n", 0), 0u);
   EXPECT_TRUE(fs::is_empty(dir / "root" / "Program Files" / "Quorvane"));
+  // The texture it did not find is warned about, as every run warns about the 3D test's files.
+  EXPECT_EQ(err.str(), "quorvane: warning: the device file \\Program Files\\quorvane\\cowskin.tga is missing, in device root " +
+                           handheld::DeviceRoot() + "\n");
   // The 3D test itself still creates a missing file, as the handheld does.
   HANDLE file = CreateFile(u"\\Program Files\\Quorvane\\cowskin.tga", GENERIC_READ, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
   EXPECT_NE(file, INVALID_HANDLE_VALUE);
@@ -200,7 +231,7 @@ TEST_F(MeshInfo, FailuresGiveOneLineAndTheirExitStatus) {
   std::ofstream full("/dev/full");
   std::ostringstream err;
   EXPECT_EQ(RunMeshInfo(bull, full, err), 1);
-  EXPECT_EQ(err.str(), "quorvane: mesh-info: cannot write the output: No space left on device\n");
+  EXPECT_TRUE(err.str().ends_with("\nquorvane: mesh-info: cannot write the output: No space left on device\n")) << err.str();
 }
 
 TEST(ScriptInput, LongLinesAndUnreadableScriptsAreRefusedWithTheirStatus) {

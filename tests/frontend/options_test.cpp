@@ -109,6 +109,8 @@ TEST(CommandLine, AcceptedLines) {
        }},
       {{"--device-root", "-", "bench"}, [](const Options& o) { EXPECT_EQ(o.deviceRoot, "-"); }},
       {{"bench", "--frame-hashes", "--json", "-"}, [](const Options& o) { EXPECT_TRUE(o.frameHashes); }},
+      // A character device takes any number of writers.
+      {{"bench", "--json", "/dev/null", "--csv", "/dev/null"}, [](const Options& o) { EXPECT_EQ(o.csv, "/dev/null"); }},
       // The options of every command go before or after the command's name.
       {{"--device", "rotated565", "bench", "3d", "--device-root", "r"},
        [](const Options& o) {
@@ -191,6 +193,11 @@ const std::vector<Refused>& RefusedLines() {
       {{"bench", "--json", "-", "--csv", "-"}, "--json and --csv cannot both write to standard output", kRun},
       {{"bench", "--frame-hashes", "--csv", "-"}, "--frame-hashes needs --json (the hashes are written into the JSON)", kRun},
       {{"script", "a.txt", "--frame-hashes"}, "--frame-hashes does not apply to script"},
+      // Two outputs that are one file: only the last writer's bytes would be left.
+      {{"bench", "--json", "same.out", "--csv", "same.out"}, "--json and --csv both write same.out", kRun},
+      {{"bench", "--csv", "r.png", "--screenshot", "./r.png"}, "--csv and --screenshot both write ./r.png", kRun},
+      {{"bench", "--json", "-", "--csv", "/dev/stdout"}, "--json and --csv both write /dev/stdout"},
+      {{"bench", "--dump-frames", "out", "--json", "out"}, "--json and --dump-frames both write out", kRun},
       {{"bench", "--baseline", "-"}, "--baseline needs a file name, not '-'"},
       {{"bench", "--screenshot", "-"}, "--screenshot needs a file name, not '-'"},
       {{"mesh-info", "-"}, "mesh-info needs a file name, not '-'"},

@@ -126,6 +126,9 @@ TEST_F(OutputTargets, AnythingElseIsRefusedWithOneLineAndNothingWritten) {
   fs::create_symlink("loop-b", dir / "loop-a");
   fs::create_symlink("loop-a", dir / "loop-b");
   Put(dir / "plain", "x");
+  Put(dir / "read-only", "kept");
+  fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink("read-only", dir / "to-read-only");
   int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -144,6 +147,8 @@ TEST_F(OutputTargets, AnythingElseIsRefusedWithOneLineAndNothingWritten) {
       {(dir / "missing" / "out.json").string(), "No such file or directory"},
       {(dir / "plain" / "out.json").string(), "Not a directory"},
       {dir.string() + "/", "not a file name"},
+      {(dir / "read-only").string(), "it is read-only"},
+      {(dir / "to-read-only").string(), "it is read-only"},
   };
   for (const char* device : {"/dev/loop0", "/dev/sda", "/dev/vda", "/dev/nvme0n1"}) {
     if (fs::is_block_file(device)) {
@@ -165,6 +170,7 @@ TEST_F(OutputTargets, AnythingElseIsRefusedWithOneLineAndNothingWritten) {
   }
   EXPECT_EQ(EntryCount(dir), entries);
   EXPECT_TRUE(fs::is_empty(dir / "folder"));
+  EXPECT_EQ(Slurp(dir / "read-only"), "kept");
   close(listener);
 }
 

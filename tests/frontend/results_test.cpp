@@ -2,6 +2,7 @@
 // texts), and the table, JSON, CSV and baseline comparison built from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -111,6 +112,7 @@ BenchReport SampleReport() {
   r.timings["float"] = {{{0, 0.24}}, {{0, 0.25}}};
   r.timings["summary"] = {{}, {}};
   r.missingFiles = {"\\Program Files\\Quorvane\\bull.3ds"};
+  r.fileProblems = {{"\\Program Files\\Quorvane\\bull.3ds", "was missing (created empty)"}};
   return r;
 }
 
@@ -194,6 +196,8 @@ TEST(Output, JsonSchema) {
   EXPECT_EQ(root["timings"]["float"][1][0]["tick_ms"], 0);
   EXPECT_EQ(root["timings"]["summary"], Json::array({Json::array(), Json::array()}));
   EXPECT_EQ(root["missing_files"][0], "\\Program Files\\Quorvane\\bull.3ds");
+  EXPECT_EQ(root["device_file_problems"][0]["path"], "\\Program Files\\Quorvane\\bull.3ds");
+  EXPECT_EQ(root["device_file_problems"][0]["problem"], "was missing (created empty)");
 }
 
 TEST(Output, CsvHasAHeaderAndOneRowPerScoreWithItsPreciseColumn) {
@@ -262,8 +266,35 @@ TEST(Baseline, MalformedFilesAreRefusedWithTheirLine) {
   // Deep nesting is read without recursion and refused for what it is.
   EXPECT_FALSE(ParseBaseline(std::string(100000, '[') + std::string(100000, ']'), &v, &error));
   EXPECT_EQ(error, "not a results object");
+  // What the library read last is echoed escaped and cut, not megabytes of it.
+  EXPECT_FALSE(ParseBaseline("{\"a\": \"" + std::string(1 << 20, 'x') + "\x1b", &v, &error));
+  EXPECT_LT(error.size(), 300u) << error;
+  EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+  // Numbers beyond a double are refused as the file's fault, also when they fill megabytes.
+  for (const std::string& number : {std::string("1e999999999"), std::string(3 << 20, '9'), std::string("-1e400")}) {
+    EXPECT_FALSE(ParseBaseline("{\"scores\": " + number + "}", &v, &error)) << number.substr(0, 20);
+    EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
+  }
   EXPECT_TRUE(ParseBaseline(R"({"s": "a\"\\\u00e9\n", "n": -1.5e2})", &v, &error)) << error;
   EXPECT_EQ(v["s"], "a\"\\\xc3\xa9\n");
+}
+
+// Texts of the file's own reach the comparison escaped and cut: a device name holding a NUL or an
+// escape sequence can neither end the text early nor act on the terminal.
+TEST(Baseline, TheFilesTextsAreEscaped) {
+  BenchReport before = SampleReport();
+  before.device = std::string("evil\0\x1b[2J", 9) + std::string(1000, 'd');
+  Json baseline;
+  std::string error;
+  ASSERT_TRUE(ParseBaseline(JsonText(before), &baseline, &error)) << error;
+  const std::string text = BaselineText(SampleReport(), baseline, "old.json");
+  EXPECT_EQ(text.rfind("Compared with old.json (evil\\x00\\x1b[2Jddd", 0), 0u) << text;
+  EXPECT_NE(text.find("dd...), precise medians:\n"), std::string::npos) << text;
+  EXPECT_LT(text.find('\n'), 100u) << text;
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + kResultSlots) << text;
 }
 
 }  // namespace

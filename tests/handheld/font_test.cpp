@@ -187,6 +187,15 @@ TEST_F(DeviceFonts, OneWeightBrokenTheOtherStandsIn) {
   EXPECT_EQ(handheld::TextWidth(u"About"), handheld::TextWidth(u"About", handheld::FontWeight::Bold));
 }
 
+// A font the file layer could not open is named with the reason it recorded, not as missing.
+TEST_F(DeviceFonts, AFontThatCannotBeOpenedSaysWhy) {
+  InstallCommitted("QuorvaneSans-Bold.qbf");
+  fs::create_directories(fonts / "QuorvaneSans.qbf");
+  const std::string said = UseRoot();
+  EXPECT_NE(said.find("QuorvaneSans.qbf cannot be used (it is a folder); the other weight stands in"),
+            std::string::npos) << said;
+}
+
 TEST_F(DeviceFonts, NoUsableFontDrawsBoxesAndKeepsTheLayout) {
   Install("QuorvaneSans.qbf", Bytes(2 << 20, 0));  // over the loader's 1 MB limit
   const std::string said = UseRoot();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/test_hooks.h"
 #include "bench/explorer.h"
 #include "bench/results.h"
 #include "bench/tree.h"

@@ -78,6 +78,7 @@ void DriveBench(const Options& options, const std::vector<const TestId*>& tests,
   if (progress) progress("");
   outcome->report.texts = scores.texts;
   outcome->report.missingFiles = handheld::MissingFilesOpened();
+  outcome->report.fileProblems = handheld::DeviceFileProblems();
   if (options.frameHashes) {
     outcome->report.hashed = true;
     outcome->report.frameHashes = FrameHashesOf(session);

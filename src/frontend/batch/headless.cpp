@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <system_error>
 
 #include "frontend/atomic_file.h"
 #include "frontend/batch/interrupt.h"
+#include "frontend/device_file_warnings.h"
 
 namespace batch {
 
@@ -43,7 +45,12 @@ bool PrepareHeadless(const Options& options, const std::string& deviceRoot, Sess
 bool StartHeadless(const Options& options, const std::string& deviceRoot, Session* session,
                    const std::function<int()>& program) {
   std::string error;
-  if (handheld::StartDevice(BatchDeviceOptions(options, deviceRoot), SeamFor(session), program, &error)) return true;
+  try {
+    if (handheld::StartDevice(BatchDeviceOptions(options, deviceRoot), SeamFor(session), program, &error)) return true;
+  } catch (const std::system_error& failure) {
+    // Its thread could not be started (out of memory or threads).
+    error = failure.what();
+  }
   std::fprintf(stderr, "quorvane: cannot start the device: %s\n", error.c_str());
   return false;
 }
@@ -61,9 +68,6 @@ void ExitStuck(const std::string& why) {
   ::_exit(1);
 }
 
-void WarnMissingFiles(const std::vector<std::string>& files) {
-  for (const std::string& file : files)
-    std::fprintf(stderr, "quorvane: warning: the device file %s was missing (the run created it empty)\n", file.c_str());
-}
+void WarnDeviceFileProblems() { std::fputs(frontend::DeviceFileWarnings().c_str(), stderr); }
 
 }  // namespace batch

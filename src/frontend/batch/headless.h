@@ -1,6 +1,6 @@
 // What `quorvane bench` and `quorvane script` share: the set-up before the handheld starts, its start
 // without a window, the close as "Exit" does it (and the way out when the program will not close),
-// and the warning about device files the run had to create.
+// and the warnings about device files the run needed and did not find usable.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -36,11 +36,13 @@ bool StartHeadless(const Options& options, const std::string& deviceRoot, Sessio
 // *error, when it did not: it is stuck inside a test and cannot be joined (ExitStuck).
 bool CloseAsExit(std::string* error);
 
-// For a program that cannot be joined: says why on stderr, removes the temporary files of writes in
-// flight and ends the process with status 1 at once.
+// For a program that cannot be joined or closed in order (stuck inside a test, or out of memory or
+// threads): says why in one line on stderr, removes the temporary files of writes in flight and ends
+// the process with status 1 at once.
 [[noreturn]] void ExitStuck(const std::string& why);
 
-// One warning on stderr per device file the run opened that did not exist (open-always created it).
-void WarnMissingFiles(const std::vector<std::string>& files);
+// One warning on stderr per device file the run needed and did not find usable (see
+// frontend/device_file_warnings.h), after every run, the window's too.
+void WarnDeviceFileProblems();
 
 }  // namespace batch

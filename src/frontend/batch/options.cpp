@@ -11,6 +11,7 @@
 #include <charconv>
 #include <functional>
 
+#include "frontend/atomic_file.h"
 #include "frontend/echo.h"
 
 namespace batch {
@@ -386,7 +387,13 @@ bool Validate(Options& options, std::string* error) {
     *error = std::string(options.baseline == "-" ? "--baseline" : "--screenshot") + " needs a file name, not '-'";
     return false;
   }
-  return true;
+  // Two outputs that are one file would keep only the last writer's bytes; a file where the frame
+  // dumps make their folder would be lost after the whole run.
+  return frontend::CheckDistinctOutputs({{"--json", options.json},
+                                         {"--csv", options.csv},
+                                         {"--screenshot", options.screenshot},
+                                         {"--dump-frames", options.dumpFrames}},
+                                        error);
 }
 
 std::string HelpText(const std::string& keyMapText) {

@@ -59,7 +59,7 @@ struct Options {
 // prefix) on bad usage; words of the user's that the line echoes are quoted, escaped and cut short.
 bool ParseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error);
 
-// The checks that look at several options at once (two outputs on standard output, ...): the last
+// The checks that look at several options at once (two outputs that are one file, ...): the last
 // step of ParseCommandLine, on a record whose every option is already valid on its own. False with
 // one line in *error.
 bool Validate(Options& options, std::string* error);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frontend/batch/stats.h"
+#include "frontend/echo.h"
 #include "frontend/frame_hash.h"
 #include "platform/services.h"
 
@@ -219,6 +220,9 @@ OrderedJson JsonDocument(const BenchReport& report) {
     }
   }
   doc["missing_files"] = report.missingFiles;
+  OrderedJson& problems = doc["device_file_problems"] = OrderedJson::array();
+  for (const handheld::DeviceFileProblem& problem : report.fileProblems)
+    problems.push_back({{"path", problem.path}, {"problem", problem.why}});
   return doc;
 }
 
@@ -254,11 +258,13 @@ std::string CsvText(const BenchReport& report) {
 bool ParseBaseline(const std::string& text, Json* baseline, std::string* error) {
   try {
     *baseline = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 3, ..." without the library's tag.
+  } catch (const Json::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 3, ..." without the library's tag, and cut
+    // short: its "last read: '...'" can hold megabytes of the file. A number too large for a double
+    // ("1e999") is the library's out_of_range, and just as much a malformed file.
     const std::string what = e.what();
     const size_t tag = what.find("] ");
-    *error = tag == std::string::npos ? what : what.substr(tag + 2);
+    *error = frontend::EchoText(tag == std::string::npos ? what : what.substr(tag + 2), frontend::kEchoPathChars);
     return false;
   }
   if (!baseline->is_object()) {
@@ -272,7 +278,7 @@ std::string BaselineText(const BenchReport& report, const Json& baseline, const 
   std::string out = "Compared with " + name;
   if (const Json* device = ObjectAt(&baseline, "device"))
     if (auto deviceName = device->find("name"); deviceName != device->end() && deviceName->is_string())
-      out += " (" + deviceName->get<std::string>() + ")";
+      out += " (" + frontend::EchoText(deviceName->get<std::string>()) + ")";
   const Json* scores = ObjectAt(&baseline, "scores");
   bool precise = false;
   if (scores != nullptr)

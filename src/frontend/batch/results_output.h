@@ -17,6 +17,7 @@
 
 #include "bench/results.h"
 #include "bench/scores.h"
+#include "handheld/files.h"
 
 namespace batch {
 
@@ -42,7 +43,8 @@ struct BenchReport {
   std::array<std::vector<double>, kResultSlots> precise; // ... and its precise value
   // Per test id: per measured run, its timed stretches in the order they were timed.
   std::map<std::string, std::vector<std::vector<Stretch>>> timings;
-  std::vector<std::string> missingFiles;
+  std::vector<std::string> missingFiles;                  // device files the run created empty
+  std::vector<handheld::DeviceFileProblem> fileProblems;  // every device file it needed and found unusable
   // Frame dumps (--dump-frames): frames written, and how often and how long the handheld waited for
   // the writer because every slot of its queue was taken.
   bool dumped = false;
@@ -70,9 +72,10 @@ std::string CsvText(const BenchReport& report);
 
 // Reads a results file for --baseline. False, with one line in *error, when `text` is not a JSON object.
 bool ParseBaseline(const std::string& text, nlohmann::json* baseline, std::string* error);
-// "Compared with FILE (device), …:" and one line per score: this run's median over the baseline's.
+// "Compared with NAME (device), …:" and one line per score: this run's median over the baseline's.
 // Precise medians when the baseline has them; with a file written before precise scores existed, the
-// tick-based medians, and one line that says so.
+// tick-based medians, and one line that says so. NAME is shown as given; the device's name, read from
+// the file, is escaped and cut (frontend/echo.h), so that no text of the file's can cut or garble it.
 std::string BaselineText(const BenchReport& report, const nlohmann::json& baseline, const std::string& name);
 
 }  // namespace batch

@@ -12,9 +12,11 @@
 #include "frontend/batch/headless.h"
 #include "frontend/batch/interrupt.h"
 #include "frontend/batch/results_output.h"
+#include "frontend/echo.h"
 #include "frontend/input_file.h"
 #include "frontend/png_writer.h"
 #include "frontend/sdl/window.h"
+#include "frontend/standard_streams.h"
 
 namespace batch {
 namespace {
@@ -38,14 +40,14 @@ struct ProgressLine {
 bool Emit(const std::string& target, const std::string& text, std::string* error) {
   if (target == "-") {
     std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0) {
-      *error = "cannot write to standard output";
-      return false;
-    }
-    return true;
+    *error = frontend::FlushStandardOutput();
+    return error->empty();
   }
   return frontend::WriteFileAtomic(target, text, error);
 }
+
+// The baseline's file name as messages and the comparison show it.
+std::string BaselineName(const Options& options) { return frontend::EchoText(options.baseline, frontend::kEchoPathChars); }
 
 }  // namespace
 
@@ -54,15 +56,23 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   const std::vector<const TestId*> tests = ChosenTests(options);
   nlohmann::json baseline;
   if (!options.baseline.empty()) {
+    // As for every input: a file that cannot be read is 1; a folder, an oversized file or one that
+    // holds no results is bad usage, 2.
     std::string text, error;
-    // A baseline that cannot be used is bad usage, whatever kept it from being read.
-    const bool read = frontend::ReadInputFile(options.baseline, frontend::kInputFileLimit, frontend::Overflow::Refuse,
-                                              &text, &error) == frontend::InputStatus::Ok;
-    if (!read || !ParseBaseline(text, &baseline, &error)) {
-      std::fprintf(stderr, "quorvane: --baseline %s: %s\n", options.baseline.c_str(), error.c_str());
+    const frontend::InputStatus read = frontend::ReadInputFile(options.baseline, frontend::kInputFileLimit,
+                                                               frontend::Overflow::Refuse, &text, &error);
+    if (read != frontend::InputStatus::Ok) {
+      std::fprintf(stderr, "quorvane: --baseline: %s\n", error.c_str());
+      return frontend::ExitStatusFor(read);
+    }
+    if (!ParseBaseline(text, &baseline, &error)) {
+      std::fprintf(stderr, "quorvane: --baseline %s: %s\n", BaselineName(options).c_str(), error.c_str());
       return 2;
     }
   }
+  // The frame dumps' folder is made first, so that a file may be asked for inside it.
+  Session session;
+  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
   for (const std::string* target : {&options.json, &options.csv, &options.screenshot}) {
     std::string error;
     if (!target->empty() && *target != "-" && !frontend::CheckWritableTarget(*target, &error)) {
@@ -70,8 +80,6 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
       return 1;
     }
   }
-  Session session;
-  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
 
   ProgressLine progress;
   progress.terminal = ::isatty(STDERR_FILENO) != 0;
@@ -117,13 +125,16 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
     report.dumpWaits = dumps.waits;
     report.dumpWaitMs = dumps.waitMs;
   }
-  WarnMissingFiles(report.missingFiles);
+  WarnDeviceFileProblems();
 
-  FILE* tableStream = options.json == "-" || options.csv == "-" ? stderr : stdout;
+  // The table first, then the files: a table that cannot be written (a full device, a closed
+  // standard output, a pipe whose reader is gone) costs none of the files, and is reported after them.
+  const bool tableOnStdout = options.json != "-" && options.csv != "-";
   std::string table = TableText(report);
-  if (!options.baseline.empty()) table += BaselineText(report, baseline, options.baseline);
-  std::fputs(table.c_str(), tableStream);
-  std::fflush(tableStream);
+  if (!options.baseline.empty()) table += BaselineText(report, baseline, BaselineName(options));
+  std::fwrite(table.data(), 1, table.size(), tableOnStdout ? stdout : stderr);
+  const std::string tableLost = tableOnStdout ? frontend::FlushStandardOutput() : "";
+  if (!tableOnStdout) std::fflush(stderr);
 
   int status = 0;
   auto fail = [&](const std::string& error) {
@@ -134,6 +145,7 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   if (!options.json.empty() && !Emit(options.json, JsonText(report), &error)) fail(error);
   if (!options.csv.empty() && !Emit(options.csv, CsvText(report), &error)) fail(error);
   if (!options.screenshot.empty() && !frontend::WritePng(options.screenshot, outcome.screenshot, &error)) fail(error);
+  if (!tableLost.empty()) fail("the results table: " + tableLost);
   ExitIfInterrupted();
   return status;
 }

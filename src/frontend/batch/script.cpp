@@ -214,7 +214,7 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
   }
   close();
   ExitIfInterrupted();
-  WarnMissingFiles(handheld::MissingFilesOpened());
+  WarnDeviceFileProblems();
   return 0;
 }
 
