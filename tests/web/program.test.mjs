@@ -104,6 +104,27 @@ natively('on a phone the on-screen buttons work the program; Start closes it and
   await page.close();
 });
 
+test("the page's controls and the browser's own shortcuts keep their keys", async () => {
+  const page = await openProgram();
+  const main = await settledScreen(page);
+  // Enter on a focused button presses that button and reaches nothing else.
+  await page.focus('#help');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.getElementById('keymap').hidden);
+  assert.ok((await settledScreen(page)).equals(main), 'Enter went to the handheld');
+  await page.$eval('#help', (help) => help.blur());
+  // Which key presses the page keeps from the browser.
+  const kept = await page.evaluate(() => Object.fromEntries(
+    [['F10', false], ['ArrowDown', false], ['a', true], ['q', true], ['r', true], ['F5', false], ['Tab', false]]
+      .map(([key, ctrl]) => {
+        const event = new KeyboardEvent('keydown', { key, ctrlKey: ctrl, bubbles: true, cancelable: true });
+        document.body.dispatchEvent(event);
+        return [`${ctrl ? 'Ctrl+' : ''}${key}`, event.defaultPrevented];
+      })));
+  assert.deepEqual(kept, { F10: true, ArrowDown: true, 'Ctrl+a': true, 'Ctrl+q': true, 'Ctrl+r': false, F5: false, Tab: false });
+  await page.close();
+});
+
 // What the page hands to the browser to save: links are clicked by the page's script.
 async function catchDownloads(page) {
   await page.evaluate(() => {

@@ -186,11 +186,15 @@
       canvas.toBlob(function (blob) { if (blob) download('quorvane-' + stamp() + '.png', blob); }, 'image/png');
     }
 
+    // The browser's own Ctrl shortcuts (reload, find, ...) stay the browser's, though the handheld is
+    // told of them as the window tells it; only the accelerators of the key map are the page's alone.
+    const kOwnCtrlLetters = ['a', 'q'];
     window.addEventListener('keydown', function (event) {
-      // A focused control (the profile list) keeps its own keys.
-      if (event.target instanceof HTMLSelectElement || event.metaKey) return;
+      // A focused control of the page (a button reached with Tab, the profile list) keeps its keys.
+      if (event.metaKey || (event.target instanceof Element && event.target.closest('button, select, a, summary'))) return;
       const action = program.key(event);
       if (action === Action.nothing) return;
+      if (action === Action.ctrl && !kOwnCtrlLetters.includes(event.key.toLowerCase())) return;
       event.preventDefault();
       if (action === Action.fullScreen) toggleFullScreen();
       if (action === Action.keyMap) toggleKeyMap();
