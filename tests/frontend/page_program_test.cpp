@@ -1,23 +1,27 @@
-// The web page's program, built natively: the person's program starts, takes keys and taps, closes
-// as on the handheld and starts again; a bench run in the page closes it first and gives the same
-// results and frame hashes as `quorvane bench`.
+// The web page's program, built natively: the person's program takes taps, keys and buttons and closes
+// as on the handheld; a bench run in the page gives the results and frame hashes of `quorvane bench`;
+// a page runs its program once; and closing the page closes a program that still runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
 #include "frontend/web/dom_keys.h"
 #include "frontend/web/page_program.h"
+#include "support/fresh_device.h"
 
 namespace {
 
 using webpage::PageProgram;
 using webpage::PageState;
+using Kind = frontend::KeyAction::Kind;
 
 int RunProgram() { return RunApplication(AppInstance(), SW_SHOW); }
 
@@ -25,78 +29,121 @@ double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-class PageProgramTest : public ::testing::Test {
- protected:
-  PageProgramTest() : page_(std::make_unique<PageProgram>(QUORVANE_SOURCE_DIR "/device", RunProgram)) {}
-
-  bool WaitFor(PageState state, int limitMs = 30000) {
-    const double end = NowMs() + limitMs;
-    while (NowMs() < end) {
-      if (page_->State() == state) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
-
-  // Polls as a display would until a frame that differs from the one before arrives.
-  bool NextFrame(handheld::Screen* out, int limitMs = 10000) {
-    const double end = NowMs() + limitMs;
-    while (NowMs() < end) {
-      if (page_->PollFrame(NowMs(), out)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    }
-    return false;
-  }
-
-  std::unique_ptr<PageProgram> page_;
-};
-
-TEST_F(PageProgramTest, TheProgramTakesTapsAndKeysClosesAndStartsAgain) {
-  page_->Start("portrait565");
-  ASSERT_TRUE(WaitFor(PageState::Running));
-  handheld::Screen main;
-  ASSERT_TRUE(NextFrame(&main));
-  ASSERT_EQ(main.size(), size_t(handheld::kScreenPixels));
-
-  // The menu bar's button opens the menu; Escape closes it again (the same key the window sends).
-  page_->Tap(20, 306);
-  handheld::Screen menu;
-  ASSERT_TRUE(NextFrame(&menu));
-  EXPECT_NE(menu, main);
-  EXPECT_EQ(page_->Key(webpage::FromDom("Escape", false, false, false)).kind, frontend::KeyAction::Kind::Desktop);
-  handheld::Screen closedMenu;
-  ASSERT_TRUE(NextFrame(&closedMenu));
-  EXPECT_EQ(closedMenu, main);
-
-  // The page's own keys come back to it and reach nothing else.
-  EXPECT_EQ(page_->Key(webpage::FromDom("F12", false, false, false)).kind, frontend::KeyAction::Kind::Screenshot);
-  // Taps beside the screen are nobody's.
-  page_->Tap(-1, 5);
-  page_->Tap(240, 5);
-
-  // Ctrl+Q closes the program as on the handheld; it can be started again.
-  EXPECT_EQ(page_->Key(webpage::FromDom("q", true, false, false)).kind, frontend::KeyAction::Kind::Ctrl);
-  ASSERT_TRUE(WaitFor(PageState::Closed));
-  page_->Start("portrait565");
-  ASSERT_TRUE(WaitFor(PageState::Running));
-  // The hardware Start button closes it too.
-  page_->Button(handheld::Key::Start);
-  ASSERT_TRUE(WaitFor(PageState::Closed));
-  // Input to a closed program goes nowhere.
-  page_->Tap(20, 306);
-  page_->Button(handheld::Key::A);
+// A page as the browser loads it: the program's records as a new page has them.
+std::unique_ptr<PageProgram> NewPage() {
+  ResetProgramRecords();
+  return std::make_unique<PageProgram>(QUORVANE_SOURCE_DIR "/device", RunProgram);
 }
 
-TEST_F(PageProgramTest, AStartWhileRunningStartsTheProgramAfresh) {
-  page_->Start("portrait565");
-  ASSERT_TRUE(WaitFor(PageState::Running));
-  handheld::Screen first;
-  ASSERT_TRUE(NextFrame(&first));
-  page_->Start("portrait555");  // another profile: the shell's colours round otherwise
-  handheld::Screen second;
-  ASSERT_TRUE(NextFrame(&second));
-  ASSERT_TRUE(WaitFor(PageState::Running));
-  EXPECT_NE(first, second);
+bool WaitFor(PageProgram& page, PageState state, int limitMs = 30000) {
+  const double end = NowMs() + limitMs;
+  while (NowMs() < end) {
+    if (page.State() == state) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// Polls as a display would until a frame that differs from the one before arrives.
+bool NextFrame(PageProgram& page, handheld::Screen* out, int limitMs = 10000) {
+  const double end = NowMs() + limitMs;
+  while (NowMs() < end) {
+    if (page.PollFrame(NowMs(), out)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+  return false;
+}
+
+frontend::KeyAction Press(PageProgram& page, const char* key, bool ctrl = false) {
+  return page.Key(webpage::FromDom(key, ctrl, false, false));
+}
+
+TEST(PageProgram, TheProgramTakesTapsAndKeys) {
+  auto page = NewPage();
+  EXPECT_EQ(page->State(), PageState::Idle);
+  ASSERT_TRUE(page->Start("portrait565"));
+  ASSERT_EQ(page->State(), PageState::Running);
+  handheld::Screen main;
+  ASSERT_TRUE(NextFrame(*page, &main));
+  ASSERT_EQ(main.size(), size_t(handheld::kScreenPixels));
+
+  // The menu bar's button opens the menu; Escape closes it again (the key the window sends).
+  page->Tap(20, 306);
+  handheld::Screen menu;
+  ASSERT_TRUE(NextFrame(*page, &menu));
+  EXPECT_NE(menu, main);
+  EXPECT_EQ(Press(*page, "Escape").kind, Kind::Desktop);
+  handheld::Screen closedMenu;
+  ASSERT_TRUE(NextFrame(*page, &closedMenu));
+  EXPECT_EQ(closedMenu, main);
+
+  // The on-screen C button is the hardware key: the explorer's first picture.
+  page->Button(handheld::Key::C);
+  handheld::Screen explorer;
+  ASSERT_TRUE(NextFrame(*page, &explorer));
+  EXPECT_NE(explorer, main);
+
+  // The page's own keys come back to it; taps beside the screen are nobody's.
+  EXPECT_EQ(Press(*page, "F12").kind, Kind::Screenshot);
+  EXPECT_EQ(Press(*page, "F11").kind, Kind::FullScreen);
+  page->Tap(-1, 5);
+  page->Tap(240, 5);
+  page->Tap(5, 320);
+  handheld::Screen unchanged;
+  EXPECT_FALSE(NextFrame(*page, &unchanged, 300));
+}
+
+// Each way of closing the program as on the handheld; the page's screen keeps its last picture, and
+// input goes nowhere after it.
+TEST(PageProgram, ExitStartAndCtrlQCloseTheProgram) {
+  const std::vector<std::function<void(PageProgram&)>> closers = {
+      [](PageProgram& page) { EXPECT_EQ(Press(page, "q", true).kind, Kind::Ctrl); },
+      [](PageProgram& page) { Press(page, "Escape"); },
+      [](PageProgram& page) { page.Button(handheld::Key::Start); },
+      [](PageProgram& page) {  // Exit, the last item of the menu
+        Press(page, "F10");
+        Press(page, "ArrowUp");
+        Press(page, "Enter");
+      },
+  };
+  for (size_t i = 0; i < closers.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto page = NewPage();
+    ASSERT_TRUE(page->Start("portrait565"));
+    handheld::Screen screen;
+    ASSERT_TRUE(NextFrame(*page, &screen));
+    closers[i](*page);
+    ASSERT_TRUE(WaitFor(*page, PageState::Closed));
+    page->Tap(20, 306);
+    page->Button(handheld::Key::A);
+    EXPECT_EQ(page->State(), PageState::Closed);
+  }
+}
+
+TEST(PageProgram, APageRunsItsProgramOnce) {
+  {
+    auto page = NewPage();
+    ASSERT_TRUE(page->Start("portrait565"));
+    EXPECT_FALSE(page->Start("portrait565"));
+    EXPECT_FALSE(page->Bench(batch::Options{}));
+    EXPECT_EQ(page->State(), PageState::Running);
+  }
+  auto failing = NewPage();
+  ASSERT_TRUE(failing->Start("no-such-profile"));
+  EXPECT_EQ(failing->State(), PageState::Failed);
+  EXPECT_EQ(failing->Error(), "cannot start the device: unknown display profile 'no-such-profile'");
+}
+
+// The page closed with the About box open: the program is closed as Exit does, and waited for.
+TEST(PageProgram, ClosingThePageClosesTheProgram) {
+  auto page = NewPage();
+  ASSERT_TRUE(page->Start("portrait565"));
+  handheld::Screen screen;
+  ASSERT_TRUE(NextFrame(*page, &screen));
+  Press(*page, "a", true);
+  ASSERT_TRUE(NextFrame(*page, &screen));
+  page.reset();
+  EXPECT_FALSE(handheld::DeviceRunning());
 }
 
 // The JSON of `quorvane bench OPTIONS --json -`.
@@ -111,21 +158,23 @@ nlohmann::json NativeBench(const std::string& options) {
   return nlohmann::json::parse(text, nullptr, false);
 }
 
-TEST_F(PageProgramTest, ABenchInThePageGivesTheResultsAndHashesOfTheCommandLine) {
-  page_->Start("portrait565");
-  ASSERT_TRUE(WaitFor(PageState::Running));
-
+TEST(PageProgram, ABenchGivesTheResultsAndHashesOfTheCommandLine) {
+  auto page = NewPage();
   batch::Options options;
   options.command = batch::Command::Bench;
   options.device = "rotated565";
   options.clock = handheld::ClockKind::Virtual;
   options.frameHashes = true;
   options.tests = {"float", "summary"};
-  page_->Bench(options);
-  ASSERT_TRUE(WaitFor(PageState::Closed, 120000)) << page_->Error();
+  ASSERT_TRUE(page->Bench(options));
+  EXPECT_EQ(page->State(), PageState::Benchmarking);
+  // Input is the bench's own: nothing the person does reaches it.
+  page->Tap(20, 306);
+  EXPECT_EQ(Press(*page, "Escape").kind, Kind::Desktop);
+  ASSERT_TRUE(WaitFor(*page, PageState::Closed, 120000)) << page->Error();
   webpage::BenchResult result;
-  ASSERT_TRUE(page_->TakeBenchResult(&result));
-  EXPECT_FALSE(page_->TakeBenchResult(&result)) << "a result is taken once";
+  ASSERT_TRUE(page->TakeBenchResult(&result));
+  EXPECT_FALSE(page->TakeBenchResult(&result)) << "a result is taken once";
   ASSERT_TRUE(result.ok) << result.error;
 
   const nlohmann::json ours = nlohmann::json::parse(result.json);
@@ -139,10 +188,9 @@ TEST_F(PageProgramTest, ABenchInThePageGivesTheResultsAndHashesOfTheCommandLine)
   EXPECT_EQ(result.rows[1].text, "Float test: >10000.000 fps");
   EXPECT_EQ(result.rows[1].value + " " + result.rows[1].unit, "10000.0 fps");
   EXPECT_EQ(result.rows[0].text, "Integer test: N/A yet");
-
-  // Afterwards the person's program starts again on its own profile.
-  page_->Start("portrait565");
-  ASSERT_TRUE(WaitFor(PageState::Running));
+  // The screen keeps the summary's last picture.
+  handheld::Screen last;
+  ASSERT_TRUE(NextFrame(*page, &last));
 }
 
 }  // namespace

@@ -33,9 +33,9 @@ inline const Scene3DRecord kSceneAtStart = Scene3D;
 
 }  // namespace fresh
 
-inline void MakeFreshDevice(const std::string& profile = "portrait565",
-                            handheld::ClockKind clock = handheld::ClockKind::Virtual) {
-  handheld::MakeDeviceForTests(profile, clock);
+// The program's own records as it starts with them (a new process has them so), for tests that run
+// several programs in one process, on any kind of device.
+inline void ResetProgramRecords() {
   ResetResultTable();
   ResetScreenSnapshotForTests();
   ResetApplicationForTests();
@@ -45,6 +45,12 @@ inline void MakeFreshDevice(const std::string& profile = "portrait565",
   Scene3D.frameCount = fresh::kSceneAtStart.frameCount;
   Scene3D.startTick = fresh::kSceneAtStart.startTick;
   Scene3D.running = fresh::kSceneAtStart.running;
+}
+
+inline void MakeFreshDevice(const std::string& profile = "portrait565",
+                            handheld::ClockKind clock = handheld::ClockKind::Virtual) {
+  handheld::MakeDeviceForTests(profile, clock);
+  ResetProgramRecords();
 }
 
 class FreshDevice : public ::testing::Test {

@@ -148,12 +148,13 @@ export function runNative(args, input = '') {
   return run.stdout;
 }
 
-// The native program's screen after a script (one action per line, see `quorvane script`), as RGBA.
-export function nativeScreen(script) {
+// The native program's screen after a script (one action per line, see `quorvane script`), as RGBA;
+// `args` are more of the script command's options (--device NAME).
+export function nativeScreen(script, args = []) {
   const folder = mkdtempSync(path.join(tmpdir(), 'quorvane-native-'));
   try {
     const file = path.join(folder, 'screen.rgb565');
-    runNative(['script', '-'], `${script}\nidle\ndump ${file}\n`);
+    runNative(['script', ...args, '-'], `${script}\nidle\ndump ${file}\n`);
     return rgbaFrom565(readFileSync(file));
   } finally {
     rmSync(folder, { recursive: true, force: true });

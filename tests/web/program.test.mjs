@@ -20,9 +20,10 @@ async function openProgram(viewport = {}) {
 // native program that drew it in different minutes differ there and nowhere else.
 class ClockTurned extends Error {}
 
-// The page shows what the native program shows after `script`, pixel for pixel.
-async function assertNativePicture(page, shown, script, name) {
-  const native = nativeScreen(script);
+// The page shows what the native program shows after `script` (on the `device` profile), pixel for
+// pixel.
+async function assertNativePicture(page, shown, script, name, device = 'portrait565') {
+  const native = nativeScreen(script, ['--device', device]);
   if (native.equals(shown)) return;
   await screenshot(page, name, '#screen');
   const rowBytes = 240 * 4;
@@ -92,8 +93,10 @@ natively('on a phone the on-screen buttons work the program; Start closes it and
   const start = await (await page.$('#buttons [data-button="7"]')).boundingBox();
   await page.touchscreen.tap(start.x + start.width / 2, start.y + start.height / 2);
   await page.waitForFunction(() => !document.getElementById('again').hidden, { timeout: 20000 });
-  await page.tap('#again');
-  await page.waitForFunction(() => document.getElementById('again').hidden, { timeout: 20000 });
+  // The program starts again as a new page: a handheld's program starts afresh.
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.tap('#again')]);
+  assert.match(page.url(), /\?device=portrait565$/);
+  await page.waitForFunction(() => window.quorvanePage.firstFrameMs !== null, { timeout: 30000 });
   const restarted = await settledScreen(page, { before: squares });
   await assertNativePicture(page, restarted, '', 'started-again');
   // The stylus on a phone: a touch on the menu bar's button.
@@ -101,6 +104,19 @@ natively('on a phone the on-screen buttons work the program; Start closes it and
   await page.touchscreen.tap(point.x, point.y);
   const menu = await settledScreen(page, { before: restarted });
   await assertNativePicture(page, menu, 'tap 20 306', 'menu-by-touch');
+  await page.close();
+});
+
+natively('the display selector starts the program again on the chosen profile', async () => {
+  const page = await openProgram();
+  const portrait = await settledScreen(page);
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.select('#profile', 'portrait555')]);
+  assert.match(page.url(), /\?device=portrait555$/);
+  await page.waitForFunction(() => window.quorvanePage.firstFrameMs !== null, { timeout: 30000 });
+  assert.equal(await page.$eval('#profile', (profile) => profile.value), 'portrait555');
+  // 5-5-5 pixels: the shell's colours round otherwise.
+  const shown = await settledScreen(page, { before: portrait });
+  await assertNativePicture(page, shown, '', 'portrait555', 'portrait555');
   await page.close();
 });
 
@@ -160,8 +176,9 @@ test('the screenshot button saves the screen as a PNG of its exact pixels', asyn
 
 test('"Run the benchmark" shows the seven results and offers the JSON', async () => {
   const page = await openProgram();
-  await catchDownloads(page);
-  await page.click('#run');
+  // The bench runs in a new page, whose address says what it runs.
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#run')]);
+  assert.match(page.url(), /\?bench=all&device=portrait565$/);
   const doc = await readResults(page, { timeoutMs: 240000 });
   assert.deepEqual(page.pageErrors, []);
   assert.equal(doc.clock, 'real');
@@ -179,7 +196,7 @@ test('"Run the benchmark" shows the seven results and offers the JSON', async ()
   });
   assert.match(json.name, /^quorvane-results-\d{8}-\d{6}\.json$/);
   assert.equal(json.text, await page.$eval('#results', (results) => results.textContent));
-  // The program closed as the bench ends, and starts again when asked.
+  // The program closed as the bench ends, and can be started again.
   assert.equal(await page.$eval('#again', (again) => again.hidden), false);
   await page.close();
 });

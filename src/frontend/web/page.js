@@ -13,8 +13,11 @@
 //   pixel (at least 1), the largest that fits #screen-area. The factor is in canvas.dataset.scale.
 // - The address's query is the program's to read (index.html?bench=all&clock=virtual&hashes=1 ...):
 //   a bench named there starts as soon as the program has loaded, and when it ends the `--json`
-//   document is written into <pre id="results">. A query the program refuses is shown as one line in
-//   #notice and nothing runs.
+//   document is written into <pre id="results">; otherwise the program starts for the person. A query
+//   the program refuses is shown as one line in #notice and nothing runs.
+// - A page runs the program once, as a process does: its records (the scores above all) live as long
+//   as the page. So "Start again", "Run the benchmark" and another display profile load the page again
+//   with the address that says what to run (?device=NAME, ?bench=all&device=NAME).
 // - window.quorvanePage holds the figures of the page's start: `firstFrameMs` (performance.now() when
 //   the first screen was drawn, i.e. since the navigation started).
 // - The program is quorvane.js beside this page; quorvane-data.js (the device's files) loads first.
@@ -25,7 +28,7 @@
   const kHeight = 320;
   const kPixels = kWidth * kHeight;
   // PageState in page_program.h.
-  const State = { starting: 0, running: 1, benchmarking: 2, closed: 3, failed: 4 };
+  const State = { idle: 0, running: 1, benchmarking: 2, closed: 3, failed: 4 };
   // KeyAction::Kind in window_keys.h.
   const Action = { nothing: 0, desktop: 1, ctrl: 2, fullScreen: 3, keyMap: 4, screenshot: 5 };
   // A held d-pad button repeats as a held arrow key does.
@@ -168,6 +171,14 @@
       if (refused !== '') showAlone('This address cannot be run: ' + refused + '.');
       return refused === '';
     }
+    // The program anew: the page again, with the address of what to run (the bench, or the program
+    // for the person) on the chosen profile.
+    function load(bench) {
+      const query = new URLSearchParams();
+      if (bench) query.set('bench', 'all');
+      query.set('device', profile.value);
+      location.search = '?' + query.toString();
+    }
 
     // --- What the person does. ---
     function toggleFullScreen() {
@@ -238,14 +249,8 @@
     }
 
     // The page's controls give the keyboard back to the handheld once used.
-    runButton.addEventListener('click', function () {
-      runButton.blur();
-      request('bench=all&device=' + encodeURIComponent(profile.value));
-    });
-    againButton.addEventListener('click', function () {
-      againButton.blur();
-      request('device=' + encodeURIComponent(profile.value));
-    });
+    runButton.addEventListener('click', function () { load(true); });
+    againButton.addEventListener('click', function () { load(false); });
     shotButton.addEventListener('click', function () {
       shotButton.blur();
       saveScreenshot();
@@ -257,17 +262,16 @@
     profile.addEventListener('change', function () {
       profile.blur();
       // The running program starts again on the new profile; a closed one starts on it next time.
-      if (program.state() === State.running) request('device=' + encodeURIComponent(profile.value));
+      if (program.state() === State.running) load(false);
     });
 
     // --- What the program shows. ---
     function showState(state) {
-      const busy = state === State.starting || state === State.benchmarking;
+      const busy = state === State.idle || state === State.benchmarking;
       runButton.disabled = busy;
       profile.disabled = busy;
       againButton.hidden = state !== State.closed && state !== State.failed;
       if (state === State.running) status.textContent = '';
-      if (state === State.starting) status.textContent = 'Starting\u2026';
       if (state === State.closed) status.textContent = 'The program has closed.';
       if (state === State.failed) status.textContent = program.error();
     }

@@ -1,4 +1,4 @@
-// The page's program and its control thread (see page_program.h).
+// The page's program (see page_program.h).
 #include "frontend/web/page_program.h"
 
 #include "frontend/batch/bench_run.h"
@@ -10,85 +10,48 @@ namespace {
 // Frames the handheld is asked for once nothing has changed for this many in a row: ten a second.
 constexpr int kQuietFrames = 30;
 constexpr double kQuietIntervalMs = 100;
-// A request the handheld never answered (its device was replaced meanwhile) is asked again.
+// A request that was not answered (the program was busy starting, say) is asked again.
 constexpr double kRequestLostMs = 250;
 
 }  // namespace
 
 PageProgram::PageProgram(std::string deviceRoot, std::function<int()> program)
-    : deviceRoot_(std::move(deviceRoot)), program_(std::move(program)), control_([this] { Control(); }) {}
+    : deviceRoot_(std::move(deviceRoot)), program_(std::move(program)) {}
 
 PageProgram::~PageProgram() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  control_.join();
-}
-
-void PageProgram::Start(const std::string& profile) {
-  Request request;
-  request.profile = profile;
-  std::lock_guard<std::mutex> lock(mutex_);
-  requests_.push_back(std::move(request));
-  if (state_ != PageState::Benchmarking) state_ = PageState::Starting;
-  wake_.notify_all();
-}
-
-void PageProgram::Bench(const batch::Options& options) {
-  Request request;
-  request.bench = true;
-  request.options = options;
-  std::lock_guard<std::mutex> lock(mutex_);
-  requests_.push_back(std::move(request));
-  if (state_ != PageState::Benchmarking) state_ = PageState::Starting;
-  wake_.notify_all();
-}
-
-void PageProgram::Control() {
-  for (;;) {
-    Request request;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
-      if (stopping_) break;
-      request = std::move(requests_.front());
-      requests_.pop_front();
-    }
-    std::string error;
-    if (!CloseRunning(&error)) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      state_ = PageState::Failed;
-      error_ = error;
-      if (request.bench) {
-        result_ = BenchResult{};
-        result_.error = error;
-        haveResult_ = true;
-      }
-      continue;
-    }
-    if (request.bench) {
-      RunBench(request.options);
-      continue;
-    }
-    handheld::DeviceOptions device;
-    device.deviceRoot = deviceRoot_;
-    device.profile = request.profile;
-    device.singleInstance = false;  // a page has no other copies to find
-    if (!StartDevice(device, handheld::FrontEndSeam{}, &error)) SetState(PageState::Failed, error);
-  }
-  std::string error;
-  if (!CloseRunning(&error)) session_.release();  // its device still calls into it
-}
-
-// The program before is closed as "Exit" does (given the time a test needs to finish) and joined.
-bool PageProgram::CloseRunning(std::string* error) {
+  if (bench_.joinable()) bench_.join();
   if (handheld::DeviceRunning() && !batch::CloseProgram(batch::kCloseLimitMs)) {
-    *error = "the program did not close after \"Exit\"";
-    return false;
+    session_.release();  // its device, stuck in a test, still calls into it
+    return;
   }
   handheld::JoinDevice();
+}
+
+bool PageProgram::Claim(PageState state) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ != PageState::Idle) return false;
+  state_ = state;
+  return true;
+}
+
+bool PageProgram::Start(const std::string& profile) {
+  if (!Claim(PageState::Running)) return false;
+  handheld::DeviceOptions device;
+  device.deviceRoot = deviceRoot_;
+  device.profile = profile;
+  device.singleInstance = false;  // a page has no other copies to find
+  std::string error;
+  if (!StartDevice(device, handheld::FrontEndSeam{}, &error)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_ = PageState::Failed;
+    error_ = "cannot start the device: " + error;
+  }
+  return true;
+}
+
+bool PageProgram::Bench(const batch::Options& options) {
+  if (!Claim(PageState::Benchmarking)) return false;
+  bench_ = std::thread([this, options] { RunBench(options); });
   return true;
 }
 
@@ -100,18 +63,13 @@ bool PageProgram::StartDevice(const handheld::DeviceOptions& device, const handh
   seam.frameDrawn = outer.frameDrawn ? OnFrameDrawn : nullptr;
   seam.answerBox = outer.answerBox ? OnAnswerBox : nullptr;
   seam.exited = OnExited;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    outer_ = outer;
-    // A bench shows its progress from the start; the person's program takes input once it runs.
-    if (state_ != PageState::Benchmarking) state_ = PageState::Running;
-  }
+  outer_ = outer;
   std::lock_guard<std::mutex> hold(device_);
   return handheld::StartDevice(device, seam, program_, error);
 }
 
+// As `quorvane bench` runs it, on this thread, which may wait.
 void PageProgram::RunBench(const batch::Options& options) {
-  SetState(PageState::Benchmarking);
   BenchResult result;
   session_ = std::make_unique<batch::Session>();
   session_->answerYes = options.flickerYes;
@@ -134,21 +92,14 @@ void PageProgram::RunBench(const batch::Options& options) {
       result.rows = batch::TableRows(outcome.report);
     } else {
       result.error = outcome.error;
-      if (!handheld::DeviceRunning()) handheld::JoinDevice();
     }
   }
   std::lock_guard<std::mutex> lock(mutex_);
   progress_.clear();
+  state_ = result.ok ? PageState::Closed : PageState::Failed;
+  error_ = result.error;
   result_ = std::move(result);
   haveResult_ = true;
-  state_ = result_.ok ? PageState::Closed : PageState::Failed;
-  error_ = result_.error;
-}
-
-void PageProgram::SetState(PageState state, const std::string& error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  state_ = state;
-  error_ = error;
 }
 
 void PageProgram::OnPresent(void* context, const handheld::FrameView& view) {
@@ -184,7 +135,7 @@ void PageProgram::OnExited(void* context, int exitCode) {
   if (page->state_ == PageState::Running) page->state_ = PageState::Closed;
 }
 
-// Input reaches only the person's running program, and never a device being replaced.
+// Input reaches only the person's running program, and never a device being made.
 void PageProgram::Forward(const std::function<void()>& input) {
   std::unique_lock<std::mutex> hold(device_, std::try_to_lock);
   if (!hold.owns_lock()) return;
@@ -225,10 +176,9 @@ bool PageProgram::PollFrame(double nowMs, handheld::Screen* out) {
   bool changed = false;
   if (got) {
     requested_ = false;
-    handheld::Screen screen;
-    handheld::ConvertFrame(taken_, &screen);
-    if (screen != shown_) {
-      shown_ = std::move(screen);
+    handheld::ConvertFrame(taken_, &converted_);
+    if (converted_ != shown_) {
+      std::swap(shown_, converted_);
       changed = true;
       unchanged_ = 0;
     } else {

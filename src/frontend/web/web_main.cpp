@@ -3,15 +3,15 @@
 // thread and returns at once; a returned string or pixel buffer stays valid until that function is
 // called again. The device's files are packed beside the program and mounted at /device.
 //
-// - qv_request(query): an address's query (page_query.h): starts the program, or a bench; returns ""
-//   or the one line that says what is wrong with it.
+// - qv_request(query): the address's query (page_query.h): starts the program, or a bench, once per
+//   page; returns "" or the one line that says what is wrong with it.
 // - qv_key(key, ctrl, alt, repeat): a KeyboardEvent.key; returns what it means (KeyAction::Kind:
 //   0 nothing, 1 and 2 went to the handheld, 3 full screen, 4 key map, 5 screenshot).
 // - qv_button(n): a hardware button, 0..7 = up, down, left, right, A, B, C, Start.
 // - qv_tap(x, y): the stylus at a screen pixel.
 // - qv_frame(nowMs): 240 x 320 RGBA pixels (8 bits per channel, as the PNG screenshots widen RGB565)
 //   when a new screen arrived, else null.
-// - qv_state(): PageState (0 starting, 1 running, 2 benchmarking, 3 closed, 4 failed); qv_progress()
+// - qv_state(): PageState (0 idle, 1 running, 2 benchmarking, 3 closed, 4 failed); qv_progress()
 //   and qv_error() the lines that go with it.
 // - qv_result(): "" or, once per finished bench, {"ok", "error", "json" (the --json document's text),
 //   "rows": [{"text", "precise"}] (the seven results as the table shows them, with several runs the
@@ -51,12 +51,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_request(const char* query) {
   webpage::PageRequest request;
   std::string line;
   if (!webpage::ParsePageQuery(query, &request, &line)) return Keep(&error, line);
-  if (request.bench) {
-    Page().Bench(request.options);
-  } else {
-    Page().Start(request.options.device);
-  }
-  return Keep(&error, "");
+  const bool taken = request.bench ? Page().Bench(request.options) : Page().Start(request.options.device);
+  return Keep(&error, taken ? "" : "the page has run its program already: load the page again");
 }
 
 EMSCRIPTEN_KEEPALIVE int qv_key(const char* key, int ctrl, int alt, int repeat) {
