@@ -75,6 +75,7 @@ struct Shared {
   std::atomic<bool> raise{false};
   std::atomic<bool> exited{false};
   std::atomic<bool> captureFailed{false};
+  std::atomic<bool> firstFrameSent{false};  // the first frame wakes the loop at once (start-up time)
 };
 
 void OnPresent(void* context, const handheld::FrameView& view) {
@@ -83,6 +84,13 @@ void OnPresent(void* context, const handheld::FrameView& view) {
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->frame.CopyFrom(view);
     shared->fresh = true;
+  }
+  // The loop otherwise sees a frame at its next look, up to a refresh later. Only the first one is
+  // worth an event: it is the start-up screen, drawn before any test runs.
+  if (!shared->firstFrameSent.exchange(true)) {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
   }
   if (shared->outer.present) shared->outer.present(shared->outer.context, view);
 }
