@@ -21,16 +21,7 @@ add_compile_options(-msimd128)
 add_link_options(-pthread)
 
 # The benchmark's libraries and the emulated handheld, as in the native build.
-foreach(name platform handheld gfx bench engine3d app)
-  quorvane_library(${name})
-endforeach()
-target_link_libraries(q_handheld PUBLIC q_platform)
-target_link_libraries(q_gfx PUBLIC q_platform)
-target_link_libraries(q_engine3d PUBLIC q_gfx)
-target_link_libraries(q_bench PUBLIC q_gfx q_engine3d)
-target_link_libraries(q_app PUBLIC q_bench)
-quorvane_check_layers(platform handheld gfx engine3d bench app)
-quorvane_layer_views(platform handheld gfx engine3d bench app)
+quorvane_layers()
 
 # Header-only libraries come from the host's Debian packages, through a folder of their own: the
 # host's whole /usr/include must not mix with emscripten's system headers.
