@@ -526,6 +526,16 @@ void SetHints() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
 
+// Starts SDL's video with our settings and X error handlers. SDL counts the starts: each one is
+// ended by its own SDL_QuitSubSystem, or by SDL_Quit.
+bool StartVideo(std::string* reason) {
+  SetHints();
+  InstallXErrorHandlers();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  if (reason) *reason = std::string("cannot open the display: ") + SDL_GetError();
+  return false;
+}
+
 }  // namespace
 
 bool WindowAvailable(std::string* reason) {
@@ -535,12 +545,7 @@ bool WindowAvailable(std::string* reason) {
     if (reason) *reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return false;
   }
-  SetHints();
-  InstallXErrorHandlers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (reason) *reason = std::string("cannot open the display: ") + SDL_GetError();
-    return false;
-  }
+  if (!StartVideo(reason)) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     std::string name = driver ? driver : "none";
@@ -559,12 +564,7 @@ bool WindowAvailable(std::string* reason) {
 int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& device, handheld::FrontEndSeam seam,
               std::function<int()> program, std::function<void()> driver, std::string* error) {
   Mark("window front end entered");
-  SetHints();
-  InstallXErrorHandlers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
-    return 1;
-  }
+  if (!StartVideo(error)) return 1;
   Shared shared;
   shared.outer = seam;
   std::string failure;
