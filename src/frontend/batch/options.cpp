@@ -104,13 +104,6 @@ CLI::Option* AddFlag(CLI::App& app, const char* names, bool* target, const char*
   return app.add_flag(names, *target, description)->disable_flag_override();
 }
 
-// "display float integer flicker 3d summary"
-std::string TestIdList() {
-  std::string list;
-  for (const TestId& id : TestIds()) list += (list.empty() ? "" : " ") + std::string(id.name);
-  return list;
-}
-
 // The group names, which are also the help's section titles.
 constexpr const char* kWindowGroup = "Window";
 constexpr const char* kBenchGroup = "Bench";
@@ -169,7 +162,7 @@ struct Parser {
 
   static void AddBench(CLI::App& app, Options* o, std::vector<std::string>* tests) {
     const std::vector<CLI::Option*> options = {
-        app.add_option("TEST", *tests, TestIdList() + " (default: all six, in this order)"),
+        app.add_option("TEST", *tests, TestIdList(" ") + " (default: all six, in this order)"),
         AddNumber(app, "-r,--runs", &o->runs, 1, kMaxRuns, "run the tests N times (default 1)"),
         AddNumber(app, "-w,--warmup", &o->warmup, 0, kMaxRuns, "run them N times first without counting them (default 0)"),
         AddChoice<bool>(app, "--flicker-answer", &o->flickerYes, {{"yes", true}, {"no", false}},
@@ -299,13 +292,11 @@ bool TakeOperands(const std::vector<std::string>& operands, Options* out, std::s
     case Command::Bench:
       for (const std::string& name : operands) {
         if (!FindTest(name)) {
-          *error = "unknown test " + Quote(name) + " (tests: " + TestIdList() + ")";
+          *error = "unknown test " + Quote(name) + " (tests: " + TestIdList(" ") + ")";
           return false;
         }
       }
-      // A test named twice runs once, at its first place: a run holds each score once.
-      for (const std::string& name : operands)
-        if (std::find(out->tests.begin(), out->tests.end(), name) == out->tests.end()) out->tests.push_back(name);
+      for (const std::string& name : operands) AddTestOnce(&out->tests, name);
       break;
     case Command::Script:
     case Command::MeshInfo:

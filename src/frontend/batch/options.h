@@ -23,6 +23,11 @@ using TestId = BenchTest;
 // The six tests in menu order (test_ids.cpp).
 const std::vector<TestId>& TestIds();
 const TestId* FindTest(std::string_view name);
+// Their ids in that order, between `separator`s ("display float integer ..." with a space).
+std::string TestIdList(std::string_view separator);
+// Adds `name` to a run's tests unless it is there: a test named twice runs once, at its first place
+// (a run holds each score once).
+void AddTestOnce(std::vector<std::string>* tests, const std::string& name);
 // The most runs (and warm-up runs) a bench takes.
 constexpr int kMaxRuns = 100000;
 // The menu command that closes the program ("Exit").

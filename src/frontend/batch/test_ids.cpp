@@ -1,6 +1,8 @@
 // The bench's test ids, read from the score table's list of tests (bench/scores.h).
 #include "frontend/batch/options.h"
 
+#include <algorithm>
+
 namespace batch {
 
 const std::vector<TestId>& TestIds() {
@@ -12,6 +14,19 @@ const TestId* FindTest(std::string_view name) {
   for (const TestId& id : TestIds())
     if (name == id.name) return &id;
   return nullptr;
+}
+
+std::string TestIdList(std::string_view separator) {
+  std::string list;
+  for (const TestId& id : TestIds()) {
+    if (!list.empty()) list += separator;
+    list += id.name;
+  }
+  return list;
+}
+
+void AddTestOnce(std::vector<std::string>* tests, const std::string& name) {
+  if (std::find(tests->begin(), tests->end(), name) == tests->end()) tests->push_back(name);
 }
 
 }  // namespace batch

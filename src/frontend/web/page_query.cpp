@@ -1,7 +1,6 @@
 // The page's address read as a bench request (see page_query.h).
 #include "frontend/web/page_query.h"
 
-#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -37,12 +36,6 @@ bool Decode(std::string_view text, std::string* out) {
   return true;
 }
 
-std::string TestList() {
-  std::string list;
-  for (const batch::TestId& id : batch::TestIds()) list += std::string(list.empty() ? "" : ", ") + id.name;
-  return list;
-}
-
 std::string ProfileList() {
   std::string list;
   for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles())
@@ -62,11 +55,10 @@ bool TakeTests(const std::string& value, batch::Options* options, std::string* e
   for (;;) {
     const size_t comma = value.find(',', start);
     const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (name.empty()) return Fail(error, "bench= needs all, or tests between commas (" + TestList() + ")");
+    if (name.empty()) return Fail(error, "bench= needs all, or tests between commas (" + batch::TestIdList(", ") + ")");
     if (!batch::FindTest(name))
-      return Fail(error, "unknown test " + Quote(name) + " in bench= (tests: " + TestList() + ", or all)");
-    if (std::find(options->tests.begin(), options->tests.end(), name) == options->tests.end())
-      options->tests.push_back(name);
+      return Fail(error, "unknown test " + Quote(name) + " in bench= (tests: " + batch::TestIdList(", ") + ", or all)");
+    batch::AddTestOnce(&options->tests, name);
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }
