@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frame_hash.h"
 #include "handheld/device.h"
 
 // The frame a seam callback is handed, in screen order: converted on the spot, as a front end would.
@@ -21,16 +22,10 @@ inline handheld::Screen ScreenOf(const handheld::FrameView& frame) {
   return handheld::ToScreen(raw);
 }
 
+// The frame hash that --frame-hashes reports, over rows firstRow..lastRow.
 inline uint64_t HashRows(const handheld::Screen& screen, int firstRow = 0, int lastRow = handheld::kScreenHeight - 1) {
-  uint64_t hash = 14695981039346656037ull;
-  for (size_t i = static_cast<size_t>(firstRow) * handheld::kScreenWidth;
-       i < static_cast<size_t>(lastRow + 1) * handheld::kScreenWidth; ++i) {
-    for (int byte = 0; byte < 2; ++byte) {
-      hash ^= (screen[i] >> (8 * byte)) & 0xFF;
-      hash *= 1099511628211ull;
-    }
-  }
-  return hash;
+  const size_t first = static_cast<size_t>(firstRow) * handheld::kScreenWidth;
+  return frontend::PixelHash(screen.data() + first, static_cast<size_t>(lastRow + 1 - firstRow) * handheld::kScreenWidth);
 }
 
 inline void ExpectGoldenHashes(const std::string& name, const std::vector<uint64_t>& hashes) {
