@@ -14,7 +14,7 @@
 //
 // Errors are one line, "cannot write NAME: why", NAME as the user gave it (escaped, see echo.h).
 //
-// Thread safety: writers may run on any thread (frame dumps come from the handheld's thread).
+// Thread safety: writers may run on any thread (the frame-dump writer's, F12's screenshot threads).
 // RemovePendingTempFiles waits for a write in progress to end, removes what is left and refuses
 // every later write, so nothing new appears after an interrupt.
 #pragma once

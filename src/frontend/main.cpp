@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "frontend/core/program.h"
 #include "engine3d/loader_3ds.h"
 #include "frontend/atomic_file.h"
 #include "frontend/batch/headless.h"
@@ -34,12 +35,12 @@
 
 namespace {
 
-int RunProgram() { return RunApplication(AppInstance(), SW_SHOW); }
+using frontend::RunProgram;
 
 void ListDevices() {
   for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles()) {
     std::printf("%-12s  xPitch %4d  yPitch %4d  %s  %s\n", profile.name, profile.xPitch, profile.yPitch,
-                profile.formatFlags & 0x80 ? "5-6-5" : profile.formatFlags & 0x40 ? "5-5-5" : "?????",
+                *handheld::PixelFormatName(profile.formatFlags) ? handheld::PixelFormatName(profile.formatFlags) : "?????",
                 profile.description);
   }
 }

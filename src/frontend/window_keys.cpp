@@ -4,7 +4,7 @@
 namespace frontend {
 namespace {
 
-using handheld::DesktopKey;
+using handheld::Key;
 using Kind = KeyAction::Kind;
 
 bool IsArrow(WindowKey key) {
@@ -21,21 +21,21 @@ KeyAction MapWindowKey(const PressedKey& press) {
   if (key == WindowKey::F1) return KeyAction{Kind::ShowKeyMap};
   if (key == WindowKey::F12) return press.repeat ? KeyAction{} : KeyAction{Kind::Screenshot};
   if (press.repeat && (!IsArrow(key) || press.ctrl || press.alt)) return KeyAction{};
-  if (key == WindowKey::F10) return KeyAction{Kind::Desktop, DesktopKey::F10};
+  if (key == WindowKey::F10) return KeyAction{Kind::Key, Key::Menu};
   const bool letter = key == WindowKey::Letter && press.letter >= 'a' && press.letter <= 'z';
-  if (press.ctrl && letter) return KeyAction{Kind::Ctrl, DesktopKey::F10, press.letter};
+  if (press.ctrl && letter) return KeyAction{Kind::Ctrl, Key::Menu, press.letter};
   if (press.ctrl || press.alt) return KeyAction{};
   switch (key) {
-    case WindowKey::Up: return KeyAction{Kind::Desktop, DesktopKey::Up};
-    case WindowKey::Down: return KeyAction{Kind::Desktop, DesktopKey::Down};
-    case WindowKey::Left: return KeyAction{Kind::Desktop, DesktopKey::Left};
-    case WindowKey::Right: return KeyAction{Kind::Desktop, DesktopKey::Right};
-    case WindowKey::Enter: return KeyAction{Kind::Desktop, DesktopKey::Enter};
-    case WindowKey::Escape: return KeyAction{Kind::Desktop, DesktopKey::Escape};
+    case WindowKey::Up: return KeyAction{Kind::Key, Key::Up};
+    case WindowKey::Down: return KeyAction{Kind::Key, Key::Down};
+    case WindowKey::Left: return KeyAction{Kind::Key, Key::Left};
+    case WindowKey::Right: return KeyAction{Kind::Key, Key::Right};
+    case WindowKey::Enter: return KeyAction{Kind::Key, Key::Enter};
+    case WindowKey::Escape: return KeyAction{Kind::Key, Key::Escape};
     case WindowKey::Letter:
-      if (press.letter == 'a') return KeyAction{Kind::Desktop, DesktopKey::A};
-      if (press.letter == 'b') return KeyAction{Kind::Desktop, DesktopKey::B};
-      if (press.letter == 'c') return KeyAction{Kind::Desktop, DesktopKey::C};
+      if (press.letter == 'a') return KeyAction{Kind::Key, Key::A};
+      if (press.letter == 'b') return KeyAction{Kind::Key, Key::B};
+      if (press.letter == 'c') return KeyAction{Kind::Key, Key::C};
       return KeyAction{};
     default: return KeyAction{};
   }

@@ -1,6 +1,6 @@
 // The desktop keyboard as a front end reads it, whatever reports the key (SDL in the window, the DOM
 // in the web page): which press is one of the front end's own keys (F1 key map, F11 or Alt+Enter
-// full screen, F12 screenshot), which is passed on to the handheld as a desktop key or Ctrl+letter,
+// full screen, F12 screenshot), which is passed on to the handheld as a key (handheld::Key) or Ctrl+letter,
 // and which means nothing. What a passed-on key means (menu navigation or a hardware key) is decided
 // by the handheld when it delivers the key (handheld/key_meaning.h). Each front end only names the
 // key that was pressed (sdl/keyboard.h, web/dom_keys.h).
@@ -20,9 +20,9 @@ struct PressedKey {
 };
 
 struct KeyAction {
-  enum class Kind { Nothing, Desktop, Ctrl, FullScreen, ShowKeyMap, Screenshot };
+  enum class Kind { Nothing, Key, Ctrl, FullScreen, ShowKeyMap, Screenshot };
   Kind kind = Kind::Nothing;
-  handheld::DesktopKey key = handheld::DesktopKey::F10;  // Desktop
+  handheld::Key key = handheld::Key::Menu;  // Desktop
   char letter = 0;                                        // Ctrl: 'a'..'z'
   bool operator==(const KeyAction&) const = default;
 };

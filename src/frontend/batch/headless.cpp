@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "frontend/atomic_file.h"
-#include "frontend/batch/interrupt.h"
+#include "frontend/core/interrupt.h"
 #include "frontend/device_file_warnings.h"
 
 namespace batch {

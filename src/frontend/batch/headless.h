@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/batch/options.h"
-#include "frontend/batch/session.h"
+#include "frontend/core/bench_session.h"
 #include "handheld/device.h"
 
 namespace batch {

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "frontend/atomic_file.h"
-#include "frontend/batch/bench_run.h"
+#include "frontend/core/bench_run.h"
 #include "frontend/batch/headless.h"
-#include "frontend/batch/interrupt.h"
-#include "frontend/batch/results_output.h"
+#include "frontend/core/interrupt.h"
+#include "frontend/report/results_output.h"
 #include "frontend/echo.h"
 #include "frontend/input_file.h"
 #include "frontend/png_writer.h"

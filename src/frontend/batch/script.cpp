@@ -9,8 +9,8 @@
 #include "frontend/batch/headless.h"
 #include "frontend/echo.h"
 #include "frontend/input_file.h"
-#include "frontend/batch/interrupt.h"
-#include "frontend/batch/session.h"
+#include "frontend/core/interrupt.h"
+#include "frontend/core/bench_session.h"
 #include "frontend/png_writer.h"
 
 namespace batch {
@@ -193,7 +193,7 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     dumpFolder = folder;
     switch (action.kind) {
       case ScriptAction::Menu: handheld::PostCommand(action.number); break;
-      case ScriptAction::Key: handheld::PressButton(action.key); break;
+      case ScriptAction::Key: handheld::PressKey(action.key); break;
       case ScriptAction::Ctrl: handheld::PressCtrl(action.letter); break;
       case ScriptAction::Tap: handheld::Tap(action.x, action.y); break;
       case ScriptAction::Answer: session.answerYes = action.answer == handheld::BoxAnswer::Yes; break;
@@ -203,7 +203,7 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
         break;
       case ScriptAction::Shot:
       case ScriptAction::Dump: {
-        handheld::Screen screen = CurrentScreen();
+        handheld::Screen screen = handheld::ScreenNow();
         bool ok = action.kind == ScriptAction::Shot ? frontend::WritePng(action.file, screen, &error)
                                                     : frontend::WriteRawFrame(action.file, screen, &error);
         if (!ok) return stop(action.line, error);

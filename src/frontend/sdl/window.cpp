@@ -486,7 +486,7 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
       SaveScreenshot();
       return;
     case KeyAction::Kind::Desktop:
-      handheld::PressDesktopKey(action.key);
+      handheld::PressKey(action.key);
       break;
     case KeyAction::Kind::Ctrl:
       handheld::PressCtrl(action.letter);

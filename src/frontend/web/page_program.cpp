@@ -1,7 +1,7 @@
 // The page's program (see page_program.h).
 #include "frontend/web/page_program.h"
 
-#include "frontend/batch/bench_run.h"
+#include "frontend/core/bench_run.h"
 #include "frontend/batch/headless.h"
 
 namespace webpage {
@@ -150,12 +150,12 @@ void PageProgram::Forward(const std::function<void()>& input) {
 
 frontend::KeyAction PageProgram::Key(const frontend::PressedKey& press) {
   const frontend::KeyAction action = frontend::MapWindowKey(press);
-  if (action.kind == frontend::KeyAction::Kind::Desktop) Forward([&] { handheld::PressDesktopKey(action.key); });
+  if (action.kind == frontend::KeyAction::Kind::Desktop) Forward([&] { handheld::PressKey(action.key); });
   if (action.kind == frontend::KeyAction::Kind::Ctrl) Forward([&] { handheld::PressCtrl(action.letter); });
   return action;
 }
 
-void PageProgram::Button(handheld::Key key) { Forward([key] { handheld::PressButton(key); }); }
+void PageProgram::Button(handheld::Key key) { Forward([key] { handheld::PressKey(key); }); }
 
 void PageProgram::Tap(int x, int y) {
   if (x < 0 || y < 0 || x >= handheld::kScreenWidth || y >= handheld::kScreenHeight) return;

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "frontend/batch/options.h"
-#include "frontend/batch/results_output.h"
-#include "frontend/batch/session.h"
+#include "frontend/report/results_output.h"
+#include "frontend/core/bench_session.h"
 #include "frontend/window_keys.h"
 #include "handheld/device.h"
 

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "frontend/core/program.h"
 #include "engine3d/loader_3ds.h"
 #include "frontend/png_writer.h"
 #include "frontend/web/dom_keys.h"
@@ -30,10 +31,8 @@
 
 namespace {
 
-int RunProgram() { return RunApplication(AppInstance(), SW_SHOW); }
-
 webpage::PageProgram& Page() {
-  static webpage::PageProgram* page = new webpage::PageProgram("/device", RunProgram);  // lives as long as the page
+  static webpage::PageProgram* page = new webpage::PageProgram("/device", frontend::RunProgram);  // lives as long as the page
   return *page;
 }
 

@@ -1,5 +1,5 @@
 // Statistics of repeated scores.
-#include "frontend/batch/stats.h"
+#include "frontend/core/stats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The frame-dump writer's queue and thread (see dump_writer.h).
-#include "frontend/batch/dump_writer.h"
+#include "frontend/dump_writer.h"
 
 #include <chrono>
 #include <cstdio>

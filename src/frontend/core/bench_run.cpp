@@ -1,7 +1,7 @@
 // The bench's driver and the report's heading (see bench_run.h).
-#include "frontend/batch/bench_run.h"
+#include "frontend/core/bench_run.h"
 
-#include "frontend/batch/device_scores.h"
+#include "frontend/core/device_scores.h"
 #include "frontend/batch/headless.h"
 
 #ifndef QUORVANE_VERSION
@@ -83,7 +83,7 @@ void DriveBench(const Options& options, const std::vector<const TestId*>& tests,
     outcome->report.hashed = true;
     outcome->report.frameHashes = FrameHashesOf(session);
   }
-  if (!options.screenshot.empty()) outcome->screenshot = CurrentScreen();
+  if (!options.screenshot.empty()) outcome->screenshot = handheld::ScreenNow();
   if (!CloseAsExit(&outcome->error)) return;
   outcome->ok = true;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/results.h"
-#include "frontend/batch/results_output.h"
+#include "frontend/report/results_output.h"
 
 namespace batch {
 

@@ -1,5 +1,5 @@
 // Copies of the device's scores and what a run's copies add to a report.
-#include "frontend/batch/device_scores.h"
+#include "frontend/core/device_scores.h"
 
 #include <algorithm>
 

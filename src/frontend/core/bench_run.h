@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "frontend/batch/options.h"
-#include "frontend/batch/results_output.h"
-#include "frontend/batch/session.h"
+#include "frontend/report/results_output.h"
+#include "frontend/core/bench_session.h"
 #include "handheld/device.h"
 
 namespace batch {

@@ -1,12 +1,12 @@
 // The batch seam and the interruptible waits.
-#include "frontend/batch/session.h"
+#include "frontend/core/bench_session.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "frontend/batch/interrupt.h"
+#include "frontend/core/interrupt.h"
 
 namespace batch {
 namespace {
@@ -57,8 +57,6 @@ DumpFigures DumpFiguresOf(Session* session) { return session->dumps ? session->d
 std::map<std::string, std::vector<uint64_t>> FrameHashesOf(Session* session) {
   return session->dumps ? session->dumps->Hashes() : std::map<std::string, std::vector<uint64_t>>{};
 }
-
-handheld::Screen CurrentScreen() { return handheld::ScreenNow(); }
 
 bool WaitUntilIdle() {
   for (;;) {

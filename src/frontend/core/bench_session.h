@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "frontend/batch/dump_writer.h"
+#include "frontend/dump_writer.h"
 #include "frontend/batch/options.h"
 #include "handheld/device.h"
 
@@ -40,8 +40,6 @@ std::string DumpError(Session* session);
 DumpFigures DumpFiguresOf(Session* session);
 // The hashes of the frames drawn so far, per test (after DumpError, which waits for them).
 std::map<std::string, std::vector<uint64_t>> FrameHashesOf(Session* session);
-// The screen as the program left it (handheld::ScreenNow): for shot, dump and --screenshot.
-handheld::Screen CurrentScreen();
 
 // Waits until the program is idle; false when it ended instead.
 bool WaitUntilIdle();

@@ -1,5 +1,5 @@
 // The results table, JSON and CSV of a bench run, and the comparison with a baseline file.
-#include "frontend/batch/results_output.h"
+#include "frontend/report/results_output.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frontend/batch/stats.h"
+#include "frontend/core/stats.h"
 #include "frontend/echo.h"
 #include "frontend/frame_hash.h"
 #include "platform/services.h"
@@ -61,9 +61,8 @@ std::string Number(double value) {
 }
 
 std::string FormatName(uint32_t flags) {
-  if (flags & 0x80) return "5-6-5";
-  if (flags & 0x40) return "5-5-5";
-  return "unknown";
+  const std::string name = handheld::PixelFormatName(flags);
+  return name.empty() ? "unknown" : name;
 }
 
 std::string CsvField(const std::string& text) {
