@@ -32,20 +32,10 @@ endif()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host-headers)
 file(CREATE_LINK ${QUORVANE_NLOHMANN_JSON}/nlohmann ${CMAKE_BINARY_DIR}/host-headers/nlohmann SYMBOLIC)
 
-# The front end of the page: its own part (frontend/web) and what it shares with the batch runner and
-# the window (the bench's driver and report, the frame hashes, the key mapping). No SDL, no libpng.
-set(web_frontend_sources)
-foreach(file atomic_file echo frame_hash png_writer window_keys
-             batch/bench_run batch/device_scores batch/dump_writer batch/headless batch/interrupt
-             batch/results_output batch/session batch/stats batch/test_ids
-             web/page_query web/dom_keys web/page_program web/no_png)
-  list(APPEND web_frontend_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/${file}.cpp)
-endforeach()
-add_library(q_frontend STATIC ${web_frontend_sources})
-target_include_directories(q_frontend PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+# The front end of the page: the folders cmake/frontend.cmake lets the web build (no SDL, no libpng,
+# no CLI11), over the whole device as natively.
+quorvane_frontend_library(web)
 target_include_directories(q_frontend SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/host-headers)
-target_link_libraries(q_frontend PUBLIC q_app q_handheld)
-target_compile_definitions(q_frontend PRIVATE QUORVANE_VERSION="${PROJECT_VERSION}")
 
 # Files copied into the site as they are (the page, the probe's page), so that editing one needs no
 # configure step.

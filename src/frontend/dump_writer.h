@@ -20,10 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/batch/options.h"
+#include "frontend/core/bench_request.h"
 #include "handheld/device.h"
 
 namespace batch {
+
+using frontend::DumpFormat;
 
 // Writes one converted frame to `path`; false with one line in *error. Tests pass a slow or failing
 // one; the default writes whole-or-nothing files (frontend/png_writer.h).

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "frontend/core/interrupt.h"
+#include "frontend/core/process_end.h"
 #include "frontend/core/program.h"
 #include "engine3d/loader_3ds.h"
 #include "frontend/atomic_file.h"
@@ -73,9 +75,9 @@ std::terminate_handler defaultTerminate = nullptr;
     try {
       std::rethrow_exception(current);
     } catch (const std::bad_alloc&) {
-      batch::ExitStuck("out of memory");
+      frontend::EndStuck("out of memory");
     } catch (const std::system_error& failure) {
-      batch::ExitStuck(ResourceFailure(failure));
+      frontend::EndStuck(ResourceFailure(failure));
     } catch (...) {
     }
   }
@@ -87,10 +89,7 @@ std::terminate_handler defaultTerminate = nullptr;
 // exits when the display is lost, after its own line on stderr). Static destructors would abort on
 // that thread; end at once instead, with status 1, the temporary files of writes in flight removed.
 void EndWithTheDeviceRunning() {
-  if (!handheld::DeviceRunning()) return;
-  frontend::RemovePendingTempFiles();
-  std::fflush(stderr);
-  ::_exit(1);
+  if (handheld::DeviceRunning()) frontend::EndProcess(1);
 }
 
 // A command's status once what it printed has reached standard output: a command that otherwise
@@ -132,7 +131,17 @@ int Run(int argc, char** argv) {
   std::string root = handheld::FindDeviceRoot(options.deviceRoot, argc > 0 ? argv[0] : "quorvane");
   if (options.command == batch::Command::MeshInfo) return MeshInfo(options, root);
   switch (options.command) {
-    case batch::Command::Bench: return batch::RunBench(options, root, RunProgram);
+    case batch::Command::Bench: {
+      // The window is chosen here and passed in: the bench itself knows nothing of SDL.
+      std::string reason;
+      if (options.window && !frontend::WindowAvailable(&reason)) {
+        std::fprintf(stderr, "quorvane: %s; running without a window\n", reason.c_str());
+      } else if (options.window) {
+        frontend::WindowWatcher window{frontend::WindowOptions{}};
+        return batch::RunBenchCommand(options, root, RunProgram, &window);
+      }
+      return batch::RunBenchCommand(options, root, RunProgram, nullptr);
+    }
     case batch::Command::Script: return batch::RunScript(options, root, RunProgram);
     default: break;
   }
@@ -141,7 +150,7 @@ int Run(int argc, char** argv) {
   if (!frontend::WindowAvailable(&reason)) {
     std::fprintf(stderr, "quorvane: %s; running `quorvane bench` instead\n", reason.c_str());
     options.command = batch::Command::Bench;
-    return batch::RunBench(options, root, RunProgram);
+    return batch::RunBenchCommand(options, root, RunProgram, nullptr);
   }
   if (!batch::HaveDeviceRoot(root)) return 1;
   frontend::WindowOptions window;
@@ -157,6 +166,15 @@ int Run(int argc, char** argv) {
   return status;
 }
 
+// A command that was interrupted, or that left its program stuck inside a test (it said so), ends
+// the process at once: static destructors would meet the handheld's thread still drawing.
+int EndOrReturn(int status) {
+  if (const frontend::CancelToken& interrupted = frontend::InterruptToken(); interrupted.Cancelled())
+    frontend::EndInterrupted(interrupted.Reason());
+  if (handheld::DeviceRunning()) frontend::EndProcess(status != 0 ? status : 1);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,10 +182,10 @@ int main(int argc, char** argv) {
   defaultTerminate = std::set_terminate(OnTerminate);
   std::atexit(EndWithTheDeviceRunning);
   try {
-    return Finish(Run(argc, argv));
+    return Finish(EndOrReturn(Run(argc, argv)));
   } catch (const std::bad_alloc&) {
-    batch::ExitStuck("out of memory");
+    frontend::EndStuck("out of memory");
   } catch (const std::system_error& failure) {
-    batch::ExitStuck(ResourceFailure(failure));
+    frontend::EndStuck(ResourceFailure(failure));
   }
 }

@@ -16,8 +16,6 @@
 namespace handheld {
 namespace {
 
-void Give(const InputEvent& event) { Dev().inbox.Give(event); }
-
 // A frame asked for is handed over at the next GXEndDraw or, when none comes, the next quiet moment.
 void PresentIfRequested() {
   Device& device = Dev();
@@ -28,7 +26,6 @@ void PresentIfRequested() {
 }  // namespace
 
 const FrontEndSeam& Seam() { return Dev().seam; }
-bool Threadless() { return !Dev().threaded; }
 bool SecondInstance() { return Dev().role == InstanceRole::Second; }
 bool RaiseFirstInstance() { return AskFirstInstanceToRaise(); }
 
@@ -86,7 +83,8 @@ void DrainInbox() {
 
 bool WaitForWork(uint64_t nextDueNs, bool idle) {
   PresentIfRequested();
-  return Dev().threaded ? threaded::WaitForWork(nextDueNs, idle) : threadless::WaitForWork(nextDueNs, idle);
+  Device& device = Dev();
+  return device.driver->WaitForWork(device, nextDueNs, idle);
 }
 
 // Real clock: the kernel's high-resolution sleep wakes within tens of microseconds; spinning or
@@ -98,27 +96,34 @@ void SleepUntil(uint64_t ns) {
   }
 }
 
-void PressDesktopKey(DesktopKey key) { Give(DesktopKeyInput{key}); }
-void PressCtrl(char letter) { Give(CtrlInput{static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))}); }
-void PressButton(Key key) { Give(ButtonInput{key}); }
-void Tap(int x, int y) { Give(TapInput{x, y}); }
-void PostCommand(uint32_t id) { Give(CommandInput{static_cast<uint16_t>(id & 0xFFFF)}); }
-void RequestClose() { Give(CloseInput{}); }
+// The input, frame and job calls, on one device: a handle's, or the current one.
+namespace {
 
-void RequestFrame() {
-  Inbox& inbox = Dev().inbox;
+void Give(Device& device, const InputEvent& event) { device.inbox.Give(event); }
+
+void RequestFrameOf(Device& device) {
+  Inbox& inbox = device.inbox;
   inbox.frameRequested = true;
   std::lock_guard<std::mutex> lock(inbox.mutex);
   inbox.wake.notify_all();
 }
 
-void RunOnDevice(const std::function<void()>& job) {
-  if (Dev().threaded) {
-    threaded::RunOnDevice(job);
-  } else {
-    job();
-  }
+char Upper(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
+
+size_t BacklogOf(Device& device) {
+  std::lock_guard<std::mutex> lock(device.inbox.mutex);
+  return device.inbox.events.size();
 }
+
+}  // namespace
+
+void PressKey(Key key) { Give(Dev(), KeyInput{key}); }
+void PressCtrl(char letter) { Give(Dev(), CtrlInput{Upper(letter)}); }
+void Tap(int x, int y) { Give(Dev(), TapInput{x, y}); }
+void PostCommand(uint32_t id) { Give(Dev(), CommandInput{static_cast<uint16_t>(id & 0xFFFF)}); }
+void RequestClose() { Give(Dev(), CloseInput{}); }
+void RequestFrame() { RequestFrameOf(Dev()); }
+void RunOnDevice(const std::function<void()>& job) { Dev().driver->RunOnDevice(Dev(), job); }
 
 RawFrame GrabFrame() {
   RawFrame frame;
@@ -127,28 +132,39 @@ RawFrame GrabFrame() {
 }
 
 Screen ScreenNow() { return ToScreen(OnDevice(GrabFrame)); }
+bool WaitIdle(uint32_t timeoutMs) { return Dev().driver->WaitIdle(Dev(), timeoutMs); }
+bool WaitInputTaken(uint32_t timeoutMs) { return Dev().driver->WaitInputTaken(Dev(), timeoutMs); }
+size_t InputBacklog() { return BacklogOf(Dev()); }
+void RunFor(uint32_t ms) { Dev().driver->RunFor(Dev(), ms); }
 
-bool WaitIdle(uint32_t timeoutMs) {
-  return Dev().threaded ? threaded::WaitIdle(timeoutMs) : threadless::WaitIdle(timeoutMs);
-}
+DeviceHandle::DeviceHandle(std::shared_ptr<Device> device) : device_(std::move(device)) {}
 
-bool WaitInputTaken(uint32_t timeoutMs) {
-  return Dev().threaded ? threaded::WaitInputTaken(timeoutMs) : threadless::WaitInputTaken(timeoutMs);
-}
-
-size_t InputBacklog() {
-  Inbox& inbox = Dev().inbox;
-  std::lock_guard<std::mutex> lock(inbox.mutex);
-  return inbox.events.size();
-}
-
-void RunFor(uint32_t ms) {
-  if (Dev().threaded) {
-    threaded::RunFor(ms);
-  } else {
-    threadless::RunFor(ms);
+DeviceHandle& DeviceHandle::operator=(DeviceHandle&& other) noexcept {
+  if (this != &other) {
+    DeviceHandle old(std::move(*this));
+    device_ = std::move(other.device_);
   }
+  return *this;
 }
+
+DeviceHandle::~DeviceHandle() {
+  if (device_ && !device_->running) JoinThread(*device_);
+}
+
+bool DeviceHandle::Running() const { return device_ && device_->running; }
+int DeviceHandle::Join() { return device_ ? JoinThread(*device_) : 0; }
+void DeviceHandle::Press(Key key) { Give(*device_, KeyInput{key}); }
+void DeviceHandle::PressCtrl(char letter) { Give(*device_, CtrlInput{Upper(letter)}); }
+void DeviceHandle::Tap(int x, int y) { Give(*device_, TapInput{x, y}); }
+void DeviceHandle::PostCommand(uint32_t id) { Give(*device_, CommandInput{static_cast<uint16_t>(id & 0xFFFF)}); }
+void DeviceHandle::RequestClose() { Give(*device_, CloseInput{}); }
+void DeviceHandle::RequestFrame() { RequestFrameOf(*device_); }
+void DeviceHandle::RunOnDevice(const std::function<void()>& job) { device_->driver->RunOnDevice(*device_, job); }
+Screen DeviceHandle::ScreenNow() { return ToScreen(OnDevice(GrabFrame)); }
+bool DeviceHandle::WaitIdle(uint32_t timeoutMs) { return device_->driver->WaitIdle(*device_, timeoutMs); }
+bool DeviceHandle::WaitInputTaken(uint32_t timeoutMs) { return device_->driver->WaitInputTaken(*device_, timeoutMs); }
+size_t DeviceHandle::InputBacklog() { return BacklogOf(*device_); }
+void DeviceHandle::RunFor(uint32_t ms) { device_->driver->RunFor(*device_, ms); }
 
 void SetSeamForTests(const FrontEndSeam& seam) { Dev().seam = seam; }
 Screen ScreenForTests() { return ToScreen(GrabFrame()); }

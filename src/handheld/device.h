@@ -1,6 +1,7 @@
 // The emulated handheld as a front end sees it: start it with a program to run on its own thread,
 // pass on what the person did, take frames, stop it. This header and FrontEndSeam are the only
-// meeting point between the handheld and the front ends (frontend/sdl, frontend/web, frontend/batch).
+// meeting point between the handheld and the front ends (frontend/sdl, frontend/web, frontend/batch),
+// which hold a DeviceHandle.
 //
 // Threads: the program (RunApplication and everything it calls) runs on the handheld's thread. Every
 // function here may be called from any other thread: input is queued and decided on the handheld's
@@ -9,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -27,20 +29,22 @@ struct DisplayProfile {
   const char* description;
   int32_t xPitch;            // bytes
   int32_t yPitch;            // bytes
-  uint32_t formatFlags;      // 0x80 5-6-5, 0x40 5-5-5
+  uint32_t formatFlags;      // kfDirect565 or kfDirect555 (platform/gapi.h)
 };
 const std::vector<DisplayProfile>& DisplayProfiles();
+// "5-6-5" or "5-5-5" for a profile's format flags; "" for neither.
+const char* PixelFormatName(uint32_t formatFlags);
 const DisplayProfile* FindDisplayProfile(const std::string& name);
 
 enum class ClockKind { Real, Virtual };
 
-// The handheld's hardware buttons.
-enum class Key { Up, Down, Left, Right, A, B, C, Start };
-
-// Keys of a desktop keyboard that mean something to the handheld, as a front end reports them. What
-// each one means is decided by the handheld when it delivers the key (key_meaning.h): navigation of
-// an open menu, message box or dialog, or a hardware key for the program.
-enum class DesktopKey { F10, Up, Down, Left, Right, Enter, Escape, A, B, C };
+// The keys a front end reports, whatever it reads them from (a keyboard, on-screen buttons, a
+// script): the handheld's eight hardware buttons first (Up .. Start, in this order), then the three a
+// desktop adds for menus and boxes (Menu is F10). What each one means is decided by the handheld when
+// it delivers the key (key_meaning.h): navigation of an open menu, message box or dialog, or a
+// hardware key for the program.
+enum class Key { Up, Down, Left, Right, A, B, C, Start, Menu, Enter, Escape };
+constexpr int kHardwareKeys = 8;  // Up .. Start
 
 // How a message box is answered without a person: Ask leaves it open for the user.
 enum class BoxAnswer { Ask, Ok, Yes, No };
@@ -92,24 +96,70 @@ struct DeviceOptions {
   bool singleInstance = true;              // refuse a second copy per user and device root
 };
 
-// Makes a fresh device (the one before it is gone) and runs `program` (normally RunApplication) on its
-// thread. Returns false, with a reason in *error, when the device cannot start (bad root, bad profile,
-// or a device that still runs).
-bool StartDevice(const DeviceOptions& options, const FrontEndSeam& seam, std::function<int()> program,
-                 std::string* error);
+struct Device;
+
+// A started device, owned: what a front end holds and calls. Movable, not copyable. Every member may
+// be called from any thread but the handheld's own (Join, and the waits, never from a seam callback).
+// The device it names stays readable (screen, scores) as long as the handle lives, even once another
+// device has been made. Destroying the handle joins a program that has ended; one still running (stuck
+// in a test) is left running, and the process is ended without it (frontend/core/process_end.h).
+class DeviceHandle {
+ public:
+  DeviceHandle() = default;
+  explicit DeviceHandle(std::shared_ptr<Device> device);
+  DeviceHandle(DeviceHandle&& other) noexcept = default;
+  DeviceHandle& operator=(DeviceHandle&& other) noexcept;
+  DeviceHandle(const DeviceHandle&) = delete;
+  DeviceHandle& operator=(const DeviceHandle&) = delete;
+  ~DeviceHandle();
+
+  explicit operator bool() const { return device_ != nullptr; }
+  // True while the program's thread runs.
+  bool Running() const;
+  // Waits for the program to end and returns its exit code.
+  int Join();
+
+  // Input, delivered in order (see the free functions below).
+  void Press(Key key);
+  void PressCtrl(char letter);
+  void Tap(int x, int y);
+  void PostCommand(uint32_t id);
+  void RequestClose();
+  void RequestFrame();
+
+  // Jobs and waits (see the free functions below).
+  void RunOnDevice(const std::function<void()>& job);
+  template <class F> auto OnDevice(F&& job);
+  Screen ScreenNow();
+  bool WaitIdle(uint32_t timeoutMs = 0);
+  bool WaitInputTaken(uint32_t timeoutMs);
+  size_t InputBacklog();
+  void RunFor(uint32_t ms);
+
+ private:
+  std::shared_ptr<Device> device_;
+};
+
+// Makes a fresh device (the one before it goes when nothing holds it any more) and runs `program`
+// (normally RunApplication) on its thread. An empty handle, with a reason in *error, when the device
+// cannot start (bad root, bad profile, or a device that still runs).
+DeviceHandle StartDevice(const DeviceOptions& options, const FrontEndSeam& seam, std::function<int()> program,
+                         std::string* error);
+
+// The current device, for tests, the perf benchmarks and the thread-less device (test_hooks.h): the
+// same calls as a handle's on whichever device was made last. A front end holds its handle instead.
 // Waits for the program to end and returns its exit code. The device stays readable (screen, tick
 // readings, missing files) until the next one is made.
 int JoinDevice();
-// True while the program's thread runs.
+// True while the program's thread runs; safe on any thread.
 bool DeviceRunning();
 
 // Input, from any thread, delivered in order.
-void PressDesktopKey(DesktopKey key);  // a key of the desktop keyboard (see DesktopKey)
+// A key (see Key). While a menu, message box or dialog is open the arrows move in it, as a handheld's
+// d-pad does, Enter and Escape answer it; A, B, C and Start belong to the program and are not
+// delivered while such a window has the focus.
+void PressKey(Key key);
 void PressCtrl(char letter);           // Ctrl + a letter: an accelerator of the main window
-// A hardware button of the handheld itself (scripts, on-screen buttons). While a menu, message box or
-// dialog is open the d-pad (up, down, left, right) moves in it, as a handheld's d-pad does; A, B, C
-// and Start belong to the program and are not delivered while such a window has the focus.
-void PressButton(Key key);
 void Tap(int x, int y);                // a stylus tap at a screen pixel
 void PostCommand(uint32_t id);         // WM_COMMAND id to the main window
 void RequestClose();                   // WM_CLOSE to the main window (desktop close button)
@@ -151,15 +201,24 @@ std::vector<std::string> MissingFilesOpened();
 // The active profile.
 const DisplayProfile& ActiveProfile();
 
-template <class F> auto OnDevice(F&& job) {
+// OnDevice over any RunOnDevice (the current device's, or a handle's).
+template <class Run, class F> auto OnDeviceWith(Run&& run, F&& job) {
   using Result = std::invoke_result_t<F&>;
   if constexpr (std::is_void_v<Result>) {
-    RunOnDevice([&job] { job(); });
+    run([&job] { job(); });
   } else {
     std::optional<Result> result;
-    RunOnDevice([&job, &result] { result.emplace(job()); });
+    run([&job, &result] { result.emplace(job()); });
     return std::move(*result);
   }
+}
+
+template <class F> auto OnDevice(F&& job) {
+  return OnDeviceWith([](const std::function<void()>& f) { RunOnDevice(f); }, std::forward<F>(job));
+}
+
+template <class F> auto DeviceHandle::OnDevice(F&& job) {
+  return OnDeviceWith([this](const std::function<void()>& f) { RunOnDevice(f); }, std::forward<F>(job));
 }
 
 }  // namespace handheld

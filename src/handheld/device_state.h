@@ -7,7 +7,8 @@
 // screen); neither may replace a device whose thread still runs. Until the first is made a default
 // one (portrait565, real clock, thread-less) stands in, so that a stray call finds a device. The
 // current device is never destroyed at process exit: a thread that is still drawing (a run ended by
-// _exit, a lost display) never meets a destroyed device.
+// _exit, a lost display) never meets a destroyed device. A DeviceHandle shares the device it started,
+// so a front end's handle never names a device that is gone.
 //
 // Not part of the object: the device files (files.cpp keeps the root and open files, guarded, since
 // loaders and tests use them from any thread), the single-instance claim (instance_lock.cpp, one per
@@ -19,6 +20,7 @@
 
 #include "handheld/clock.h"
 #include "handheld/display.h"
+#include "handheld/driver.h"
 #include "handheld/inbox.h"
 #include "handheld/instance_lock.h"
 #include "handheld/keys.h"
@@ -29,12 +31,12 @@
 namespace handheld {
 
 struct Device {
-  Device(const DisplayProfile& profile, ClockKind clockKind, bool threadedDriver);
+  Device(const DisplayProfile& profile, ClockKind clockKind, std::unique_ptr<Driver> chosenDriver);
   ~Device();  // joins a thread that has ended
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  const bool threaded;  // the program runs on a thread of its own (false: on the caller's, for tests)
+  const std::unique_ptr<Driver> driver;  // threaded (StartDevice) or thread-less (tests), chosen once
   DisplayState display;
   ClockState clock;
   MessageState messages;
@@ -46,7 +48,6 @@ struct Device {
 
   // The threaded driver's thread and the program's end.
   std::thread thread;
-  std::thread::id threadId;
   std::atomic<bool> running{false};  // changed under inbox.mutex
   int exitCode = 0;
   InstanceRole role = InstanceRole::Unavailable;
@@ -56,10 +57,17 @@ struct Device {
   int waitsWithoutInput = 0;
 };
 
-extern Device* currentDevice;
+// The device the window system's calls reach (the one made last); read on every call, so a plain
+// pointer, published atomically. Its owner is CurrentDevice's.
+extern std::atomic<Device*> currentDevice;
 Device& DefaultDevice();
-inline Device& Dev() { return currentDevice != nullptr ? *currentDevice : DefaultDevice(); }
-// Makes `device` the current one; the one before it is destroyed.
-void ReplaceDevice(std::unique_ptr<Device> device);
+inline Device& Dev() {
+  Device* device = currentDevice.load(std::memory_order_acquire);
+  return device != nullptr ? *device : DefaultDevice();
+}
+// Makes `device` the current one; the one before it goes once no handle holds it.
+void ReplaceDevice(std::shared_ptr<Device> device);
+// The current device, shared (null before the first was made): safe on any thread.
+std::shared_ptr<Device> CurrentDevice();
 
 }  // namespace handheld

@@ -38,6 +38,12 @@ uint16_t From555(uint16_t c) {
 
 const std::vector<DisplayProfile>& DisplayProfiles() { return kProfiles; }
 
+const char* PixelFormatName(uint32_t formatFlags) {
+  if (formatFlags & kfDirect565) return "5-6-5";
+  if (formatFlags & kfDirect555) return "5-5-5";
+  return "";
+}
+
 const DisplayProfile* FindDisplayProfile(const std::string& name) {
   for (const DisplayProfile& p : kProfiles) {
     if (name == p.name) return &p;
@@ -61,9 +67,7 @@ DisplayState::DisplayState(const DisplayProfile& active)
       words(kScreenPixels, Is555(active) ? To555(0xFFFF) : 0xFFFF),
       origin(OriginFor(active)) {}
 
-bool DisplayOpen() { return Display().open; }
 uint16_t* FrameWords() { return Display().words.data(); }
-size_t FrameWordCount() { return Display().words.size(); }
 size_t Origin() { return Display().origin; }
 
 size_t PixelIndex(int x, int y) {

@@ -3,7 +3,7 @@
 // Contract:
 // - The buffer holds 240 x 320 16-bit pixels. Pixel (x, y) lives at word Origin() + y * (yPitch / 2)
 //   + x * (xPitch / 2); Origin() is chosen so that every pixel of every profile stays inside.
-// - Pixel values are in the profile's format (5-6-5, or 5-5-5 when formatFlags has 0x40). The
+// - Pixel values are in the profile's format (5-6-5, or 5-5-5 when formatFlags has kfDirect555). The
 //   window system speaks RGB565 and goes through PutScreenPixel / GetScreenPixel, which convert.
 // - Frames leave the device raw (FrameView, RawFrame); ConvertFrame puts them in screen
 //   order and RGB565, 5-5-5 widened by repeating the green's top bit, on the front end's thread.
@@ -30,9 +30,7 @@ struct DisplayState {
 // The word index of pixel (0, 0) for a profile: the smallest address of any corner word is 0.
 size_t OriginFor(const DisplayProfile& profile);
 
-bool DisplayOpen();
 uint16_t* FrameWords();          // the buffer's first word in memory
-size_t FrameWordCount();
 size_t Origin();                  // word index of pixel (0, 0)
 size_t PixelIndex(int x, int y);  // word index of pixel (x, y); x, y on the screen
 

@@ -10,6 +10,8 @@
 //   and gives up when nothing could ever come.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "handheld/device.h"
 #include "handheld/inbox.h"
@@ -17,8 +19,6 @@
 namespace handheld {
 
 const FrontEndSeam& Seam();
-// True for a device made by MakeDeviceForTests: everything runs on the caller's thread.
-bool Threadless();
 
 // GXEndDraw: hands the raw frame to the front end (a requested frame, a frame dump).
 void FrameFinished();
@@ -45,19 +45,24 @@ void SleepUntil(uint64_t ns);
 // Runs every queued job (handheld's thread, or any thread once the program has ended).
 void RunPendingJobs();
 
-namespace threaded {
-bool WaitForWork(uint64_t nextDueNs, bool idle);
-bool WaitIdle(uint32_t timeoutMs);
-bool WaitInputTaken(uint32_t timeoutMs);
-void RunFor(uint32_t ms);
-void RunOnDevice(const std::function<void()>& job);
-}  // namespace threaded
+struct Device;
 
-namespace threadless {
-bool WaitForWork(uint64_t nextDueNs, bool idle);
-bool WaitIdle(uint32_t timeoutMs);
-bool WaitInputTaken(uint32_t timeoutMs);
-void RunFor(uint32_t ms);
-}  // namespace threadless
+// What waiting and running a job mean on one device, chosen once when the device is made.
+// WaitForWork is called on the handheld's thread (the caller's, thread-less); the others on any thread.
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  virtual bool WaitForWork(Device& device, uint64_t nextDueNs, bool idle) = 0;
+  virtual bool WaitIdle(Device& device, uint32_t timeoutMs) = 0;
+  virtual bool WaitInputTaken(Device& device, uint32_t timeoutMs) = 0;
+  virtual void RunFor(Device& device, uint32_t ms) = 0;
+  virtual void RunOnDevice(Device& device, const std::function<void()>& job) = 0;
+};
+
+std::unique_ptr<Driver> MakeThreadedDriver();    // driver_threaded.cpp
+// Waits for a threaded device's program to end, lets go of its single-instance claim, and returns
+// its exit code.
+int JoinThread(Device& device);
+std::unique_ptr<Driver> MakeThreadlessDriver();  // driver_threadless.cpp
 
 }  // namespace handheld

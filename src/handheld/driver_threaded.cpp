@@ -53,39 +53,49 @@ void RunProgram(Device* device, const std::function<int()>& program) {
   inbox.changed.notify_all();
 }
 
+class ThreadedDriver final : public Driver {
+ public:
+  bool WaitForWork(Device& device, uint64_t nextDueNs, bool idle) override;
+  bool WaitIdle(Device& device, uint32_t timeoutMs) override;
+  bool WaitInputTaken(Device& device, uint32_t timeoutMs) override;
+  void RunFor(Device& device, uint32_t ms) override;
+  void RunOnDevice(Device& device, const std::function<void()>& job) override;
+};
+
 }  // namespace
 
-bool StartDevice(const DeviceOptions& options, const FrontEndSeam& frontEnd, std::function<int()> program,
-                 std::string* error) {
+std::unique_ptr<Driver> MakeThreadedDriver() { return std::make_unique<ThreadedDriver>(); }
+
+DeviceHandle StartDevice(const DeviceOptions& options, const FrontEndSeam& frontEnd, std::function<int()> program,
+                         std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;
-    return false;
+    return DeviceHandle();
   };
   if (DeviceRunning()) return fail("the device is already running");
   const DisplayProfile* profile = FindDisplayProfile(options.profile);
   if (profile == nullptr) return fail("unknown display profile '" + options.profile + "'");
-  if (!options.deviceRoot.empty() && !SetDeviceRoot(options.deviceRoot, error)) return false;
+  if (!options.deviceRoot.empty() && !SetDeviceRoot(options.deviceRoot, error)) return DeviceHandle();
 
   // A claim of the device before goes first: its listener must not call into a device that is gone.
-  if (Dev().claimed) {
+  if (std::shared_ptr<Device> before = CurrentDevice(); before && before->claimed) {
     ReleaseInstance();
-    Dev().claimed = false;
+    before->claimed = false;
   }
-  auto made = std::make_unique<Device>(*profile, options.clock, true);
-  made->seam = frontEnd;
-  Device* device = made.get();
-  ReplaceDevice(std::move(made));
+  auto device = std::make_shared<Device>(*profile, options.clock, MakeThreadedDriver());
+  device->seam = frontEnd;
+  ReplaceDevice(device);
   if (options.singleInstance) {
-    device->role = ClaimInstance(DeviceRoot(), [device] { device->inbox.Give(RaiseInput{}); });
+    Device* raw = device.get();
+    device->role = ClaimInstance(DeviceRoot(), [raw] { raw->inbox.Give(RaiseInput{}); });
     device->claimed = true;
   }
   device->running = true;
-  device->thread = std::thread(RunProgram, device, std::move(program));
-  return true;
+  device->thread = std::thread(RunProgram, device.get(), std::move(program));
+  return DeviceHandle(std::move(device));
 }
 
-int JoinDevice() {
-  Device& device = Dev();
+int JoinThread(Device& device) {
   if (device.thread.joinable()) device.thread.join();
   if (device.claimed) {
     ReleaseInstance();
@@ -94,12 +104,15 @@ int JoinDevice() {
   return device.exitCode;
 }
 
-bool DeviceRunning() { return currentDevice != nullptr && currentDevice->running; }  // asks without making one
+int JoinDevice() { return JoinThread(Dev()); }
 
-namespace threaded {
+bool DeviceRunning() {
+  const std::shared_ptr<Device> device = CurrentDevice();  // asks without making one
+  return device && device->running;
+}
 
-bool WaitForWork(uint64_t nextDueNs, bool idle) {
-  Inbox& inbox = Dev().inbox;
+bool ThreadedDriver::WaitForWork(Device& device, uint64_t nextDueNs, bool idle) {
+  Inbox& inbox = device.inbox;
   std::unique_lock<std::mutex> lock(inbox.mutex);
   inbox.waiting = true;
   inbox.idle = idle;
@@ -129,8 +142,7 @@ bool WaitForWork(uint64_t nextDueNs, bool idle) {
   return true;
 }
 
-bool WaitIdle(uint32_t timeoutMs) {
-  Device& device = Dev();
+bool ThreadedDriver::WaitIdle(Device& device, uint32_t timeoutMs) {
   Inbox& inbox = device.inbox;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   std::unique_lock<std::mutex> lock(inbox.mutex);
@@ -149,8 +161,7 @@ bool WaitIdle(uint32_t timeoutMs) {
   return device.running && Idle(inbox);
 }
 
-bool WaitInputTaken(uint32_t timeoutMs) {
-  Device& device = Dev();
+bool ThreadedDriver::WaitInputTaken(Device& device, uint32_t timeoutMs) {
   Inbox& inbox = device.inbox;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   std::unique_lock<std::mutex> lock(inbox.mutex);
@@ -164,8 +175,7 @@ bool WaitInputTaken(uint32_t timeoutMs) {
   return device.running && inbox.taken >= target;
 }
 
-void RunFor(uint32_t ms) {
-  Device& device = Dev();
+void ThreadedDriver::RunFor(Device& device, uint32_t ms) {
   if (CurrentClockKind() == ClockKind::Real) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return;
@@ -180,8 +190,7 @@ void RunFor(uint32_t ms) {
   inbox.runActive = false;
 }
 
-void RunOnDevice(const std::function<void()>& job) {
-  Device& device = Dev();
+void ThreadedDriver::RunOnDevice(Device& device, const std::function<void()>& job) {
   if (onHandheldThread) {
     job();
     return;
@@ -198,5 +207,4 @@ void RunOnDevice(const std::function<void()>& job) {
   device.inbox.changed.wait(lock, [&] { return entry.done; });
 }
 
-}  // namespace threaded
 }  // namespace handheld

@@ -40,13 +40,30 @@ void MoveTo(uint64_t ns) {
   }
 }
 
+class ThreadlessDriver final : public Driver {
+ public:
+  bool WaitForWork(Device& device, uint64_t nextDueNs, bool idle) override;
+  bool WaitIdle(Device& device, uint32_t timeoutMs) override;
+  bool WaitInputTaken(Device& device, uint32_t timeoutMs) override;
+  void RunFor(Device& device, uint32_t ms) override;
+  // Everything runs on the caller's thread: a job too.
+  void RunOnDevice(Device&, const std::function<void()>& job) override { job(); }
+};
+
 }  // namespace
+
+std::unique_ptr<Driver> MakeThreadlessDriver() { return std::make_unique<ThreadlessDriver>(); }
+
+DeviceHandle HandleForTests() {
+  Dev();  // makes the default device when none was made
+  return DeviceHandle(CurrentDevice());
+}
 
 void MakeDeviceForTests(const std::string& profileName, ClockKind clock) {
   if (DeviceRunning()) JoinDevice();
   const DisplayProfile* profile = FindDisplayProfile(profileName);
   if (profile == nullptr) profile = &DisplayProfiles().front();
-  ReplaceDevice(std::make_unique<Device>(*profile, clock, false));
+  ReplaceDevice(std::make_shared<Device>(*profile, clock, MakeThreadlessDriver()));
   DrawTaskBar();
   GXOpenDisplay(nullptr, GX_FULLSCREEN);
   GXOpenInput();
@@ -54,10 +71,7 @@ void MakeDeviceForTests(const std::string& profileName, ClockKind clock) {
   KeyMap = GXGetDefaultKeys(GX_NORMALKEYS);
 }
 
-namespace threadless {
-
-bool WaitForWork(uint64_t nextDueNs, bool /*idle*/) {
-  Device& device = Dev();
+bool ThreadlessDriver::WaitForWork(Device& device, uint64_t nextDueNs, bool /*idle*/) {
   {
     std::lock_guard<std::mutex> lock(device.inbox.mutex);
     if (device.inbox.InputWaiting()) return true;
@@ -68,7 +82,7 @@ bool WaitForWork(uint64_t nextDueNs, bool /*idle*/) {
   return true;
 }
 
-bool WaitIdle(uint32_t timeoutMs) {
+bool ThreadlessDriver::WaitIdle(Device&, uint32_t timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     PumpAvailable();
@@ -78,13 +92,13 @@ bool WaitIdle(uint32_t timeoutMs) {
   }
 }
 
-bool WaitInputTaken(uint32_t /*timeoutMs*/) {
+bool ThreadlessDriver::WaitInputTaken(Device& device, uint32_t /*timeoutMs*/) {
   PumpAvailable();
-  std::lock_guard<std::mutex> lock(Dev().inbox.mutex);
-  return Dev().inbox.events.empty();
+  std::lock_guard<std::mutex> lock(device.inbox.mutex);
+  return device.inbox.events.empty();
 }
 
-void RunFor(uint32_t ms) {
+void ThreadlessDriver::RunFor(Device&, uint32_t ms) {
   const uint64_t target = NowNs() + uint64_t{ms} * kNsPerMs;
   for (;;) {
     PumpAvailable();
@@ -97,5 +111,4 @@ void RunFor(uint32_t ms) {
   PumpAvailable();
 }
 
-}  // namespace threadless
 }  // namespace handheld

@@ -15,15 +15,14 @@
 namespace handheld {
 
 // Input as it was given; what a key means is decided when it is delivered (key_meaning.h).
-struct DesktopKeyInput { DesktopKey key; };
-struct ButtonInput { Key key; };
+struct KeyInput { Key key; };
 struct CtrlInput { char letter; };  // an upper-case letter
 struct TapInput { int x, y; };
 struct CommandInput { uint16_t id; };
 struct CloseInput {};
 struct RaiseInput {};  // a second copy asked this one to come forward
 using InputEvent =
-    std::variant<DesktopKeyInput, ButtonInput, CtrlInput, TapInput, CommandInput, CloseInput, RaiseInput>;
+    std::variant<KeyInput, CtrlInput, TapInput, CommandInput, CloseInput, RaiseInput>;
 
 // A RunOnDevice job waiting for the handheld's thread.
 struct Job {

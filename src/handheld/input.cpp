@@ -65,8 +65,7 @@ bool Apply(const KeyMeaning& meaning) {
 }
 
 struct Deliver {
-  bool operator()(const DesktopKeyInput& in) const { return Apply(MeaningOf(in.key, TopModalWindow() != nullptr)); }
-  bool operator()(const ButtonInput& in) const { return Apply(MeaningOf(in.key, TopModalWindow() != nullptr)); }
+  bool operator()(const KeyInput& in) const { return Apply(MeaningOf(in.key, TopModalWindow() != nullptr)); }
   bool operator()(const CtrlInput& in) const {
     if (TopModalWindow() != nullptr) return true;
     return ToMainWindow(WM_KEYDOWN, static_cast<WPARAM>(in.letter), true);

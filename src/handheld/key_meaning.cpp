@@ -1,4 +1,4 @@
-// The two key tables (see key_meaning.h for them side by side).
+// The key table (see key_meaning.h).
 #include "handheld/key_meaning.h"
 
 namespace handheld {
@@ -10,49 +10,31 @@ constexpr KeyMeaning Nothing() { return KeyMeaning{}; }
 constexpr KeyMeaning Nav(NavKey nav) { return KeyMeaning{Kind::Navigate, nav, Key::Up}; }
 constexpr KeyMeaning Button(Key key) { return KeyMeaning{Kind::Button, NavKey::OpenMenu, key}; }
 
-struct DesktopRule {
-  DesktopKey key;
+struct KeyRule {
+  Key key;
   KeyMeaning inModal;
   KeyMeaning otherwise;
 };
 
-constexpr DesktopRule kDesktopRules[] = {
-    {DesktopKey::F10, Nav(NavKey::OpenMenu), Nav(NavKey::OpenMenu)},
-    {DesktopKey::Up, Nav(NavKey::Up), Button(Key::Up)},
-    {DesktopKey::Down, Nav(NavKey::Down), Button(Key::Down)},
-    {DesktopKey::Left, Nav(NavKey::Left), Button(Key::Left)},
-    {DesktopKey::Right, Nav(NavKey::Right), Button(Key::Right)},
-    {DesktopKey::Enter, Nav(NavKey::Enter), Nothing()},
-    {DesktopKey::Escape, Nav(NavKey::Escape), Button(Key::Start)},
-    {DesktopKey::A, Nothing(), Button(Key::A)},
-    {DesktopKey::B, Nothing(), Button(Key::B)},
-    {DesktopKey::C, Nothing(), Button(Key::C)},
-};
-
-struct ButtonRule {
-  Key button;
-  KeyMeaning inModal;
-};
-
-constexpr ButtonRule kButtonRules[] = {
-    {Key::Up, Nav(NavKey::Up)},       {Key::Down, Nav(NavKey::Down)}, {Key::Left, Nav(NavKey::Left)},
-    {Key::Right, Nav(NavKey::Right)}, {Key::A, Nothing()},            {Key::B, Nothing()},
-    {Key::C, Nothing()},              {Key::Start, Nothing()},
+constexpr KeyRule kKeyRules[] = {
+    {Key::Menu, Nav(NavKey::OpenMenu), Nav(NavKey::OpenMenu)},
+    {Key::Up, Nav(NavKey::Up), Button(Key::Up)},
+    {Key::Down, Nav(NavKey::Down), Button(Key::Down)},
+    {Key::Left, Nav(NavKey::Left), Button(Key::Left)},
+    {Key::Right, Nav(NavKey::Right), Button(Key::Right)},
+    {Key::Enter, Nav(NavKey::Enter), Nothing()},
+    {Key::Escape, Nav(NavKey::Escape), Button(Key::Start)},
+    {Key::A, Nothing(), Button(Key::A)},
+    {Key::B, Nothing(), Button(Key::B)},
+    {Key::C, Nothing(), Button(Key::C)},
+    {Key::Start, Nothing(), Button(Key::Start)},
 };
 
 }  // namespace
 
-KeyMeaning MeaningOf(DesktopKey key, bool modalOpen) {
-  for (const DesktopRule& rule : kDesktopRules) {
+KeyMeaning MeaningOf(Key key, bool modalOpen) {
+  for (const KeyRule& rule : kKeyRules) {
     if (rule.key == key) return modalOpen ? rule.inModal : rule.otherwise;
-  }
-  return Nothing();
-}
-
-KeyMeaning MeaningOf(Key button, bool modalOpen) {
-  if (!modalOpen) return Button(button);
-  for (const ButtonRule& rule : kButtonRules) {
-    if (rule.button == button) return rule.inModal;
   }
   return Nothing();
 }

@@ -16,6 +16,9 @@ int16_t KeyCode(Key key) {
     case Key::B: return kKeyB;
     case Key::C: return kKeyC;
     case Key::Start: return kKeyStart;
+    case Key::Menu:
+    case Key::Enter:
+    case Key::Escape: break;  // not hardware keys
   }
   return 0;
 }

@@ -14,6 +14,8 @@ namespace handheld {
 // start-up would. An unknown profile falls back to portrait565.
 void MakeDeviceForTests(const std::string& profile = "portrait565", ClockKind clock = ClockKind::Virtual);
 void AdvanceVirtualClockForTests(uint32_t ms);
+// A handle on the current device (a thread-less one, say), for code that takes a front end's handle.
+DeviceHandle HandleForTests();
 // The screen in screen order.
 Screen ScreenForTests();
 // The seam of a thread-less device (answerBox, frameDrawn, present); empty on a fresh device.

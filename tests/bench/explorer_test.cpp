@@ -79,7 +79,7 @@ class ExplorerTest : public FreshDevice {
   }
   static void Press(Key key, int times = 1) {
     for (int i = 0; i < times; ++i) {
-      handheld::PressButton(key);
+      handheld::PressKey(key);
       handheld::RunFor(0);
     }
   }
@@ -312,7 +312,7 @@ TEST_F(FreshDevice, ExplorerSessionKeysAndTicksUnderTheVirtualClock) {
   ASSERT_TRUE(handheld::StartDevice(options, handheld::FrontEndSeam{},
                                     [] { return RunApplication(AppInstance(), SW_SHOW); }, &error))
       << error;
-  auto key = [](Key k) { handheld::PressButton(k); };
+  auto key = [](Key k) { handheld::PressKey(k); };
   auto settle = [] { ASSERT_TRUE(handheld::WaitIdle(20000)); };
 
   settle();

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "frontend/core/program.h"
 #include "frontend/web/dom_keys.h"
 #include "frontend/web/page_program.h"
 #include "support/fresh_device.h"
@@ -23,7 +24,6 @@ using webpage::PageProgram;
 using webpage::PageState;
 using Kind = frontend::KeyAction::Kind;
 
-int RunProgram() { return RunApplication(AppInstance(), SW_SHOW); }
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -32,7 +32,7 @@ double NowMs() {
 // A page as the browser loads it: the program's records as a new page has them.
 std::unique_ptr<PageProgram> NewPage() {
   ResetProgramRecords();
-  return std::make_unique<PageProgram>(QUORVANE_SOURCE_DIR "/device", RunProgram);
+  return std::make_unique<PageProgram>(QUORVANE_SOURCE_DIR "/device", frontend::RunProgram);
 }
 
 bool WaitFor(PageProgram& page, PageState state, int limitMs = 30000) {
@@ -72,7 +72,7 @@ TEST(PageProgram, TheProgramTakesTapsAndKeys) {
   handheld::Screen menu;
   ASSERT_TRUE(NextFrame(*page, &menu));
   EXPECT_NE(menu, main);
-  EXPECT_EQ(Press(*page, "Escape").kind, Kind::Desktop);
+  EXPECT_EQ(Press(*page, "Escape").kind, Kind::Key);
   handheld::Screen closedMenu;
   ASSERT_TRUE(NextFrame(*page, &closedMenu));
   EXPECT_EQ(closedMenu, main);
@@ -125,7 +125,7 @@ TEST(PageProgram, APageRunsItsProgramOnce) {
     auto page = NewPage();
     ASSERT_TRUE(page->Start("portrait565"));
     EXPECT_FALSE(page->Start("portrait565"));
-    EXPECT_FALSE(page->Bench(batch::Options{}));
+    EXPECT_FALSE(page->Bench(frontend::BenchRequest{}));
     EXPECT_EQ(page->State(), PageState::Running);
   }
   auto failing = NewPage();
@@ -160,8 +160,7 @@ nlohmann::json NativeBench(const std::string& options) {
 
 TEST(PageProgram, ABenchGivesTheResultsAndHashesOfTheCommandLine) {
   auto page = NewPage();
-  batch::Options options;
-  options.command = batch::Command::Bench;
+  frontend::BenchRequest options;
   options.device = "rotated565";
   options.clock = handheld::ClockKind::Virtual;
   options.frameHashes = true;
@@ -170,7 +169,7 @@ TEST(PageProgram, ABenchGivesTheResultsAndHashesOfTheCommandLine) {
   EXPECT_EQ(page->State(), PageState::Benchmarking);
   // Input is the bench's own: nothing the person does reaches it.
   page->Tap(20, 306);
-  EXPECT_EQ(Press(*page, "Escape").kind, Kind::Desktop);
+  EXPECT_EQ(Press(*page, "Escape").kind, Kind::Key);
   ASSERT_TRUE(WaitFor(*page, PageState::Closed, 120000)) << page->Error();
   webpage::BenchResult result;
   ASSERT_TRUE(page->TakeBenchResult(&result));

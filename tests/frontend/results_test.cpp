@@ -11,17 +11,25 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/results.h"
-#include "frontend/batch/device_scores.h"
-#include "frontend/batch/results_output.h"
-#include "frontend/batch/stats.h"
+#include "frontend/core/device_scores.h"
+#include "frontend/report/results_output.h"
+#include "frontend/core/stats.h"
 #include "handheld/device.h"
+#include "handheld/test_hooks.h"
+#include "platform/gapi.h"
 #include "platform/wince.h"
 #include "support/fresh_device.h"
 
 namespace {
 
+
 using namespace batch;
 using Json = nlohmann::json;
+
+DeviceScores ReadCurrentScores() {
+  handheld::DeviceHandle device = handheld::HandleForTests();
+  return ReadDeviceScores(device);
+}
 
 TEST(Stats, HyperfineFieldsAndTheCoefficientOfVariation) {
   Stats s = Summarize({4, 1, 3, 2});
@@ -48,7 +56,7 @@ TEST_F(FreshDevice, DeviceScoresComeFromTheRecordsNotTheTexts) {
   std::strcpy(ResultTable[SlotRealFloat], "12345.6");
   std::strcpy(ResultTable[SlotFloat], "garbled");
 
-  const DeviceScores scores = ReadDeviceScores();
+  const DeviceScores scores = ReadCurrentScores();
   EXPECT_EQ(scores.texts[SlotFloat], "garbled");
   EXPECT_EQ(LatestSequence(scores), 2u);
   BenchReport report;
@@ -82,14 +90,14 @@ TEST_F(FreshDevice, DeviceScoresAreCopiedOnTheHandheldsThread) {
                                     &error))
       << error;
   ASSERT_TRUE(handheld::WaitIdle(5000));
-  const DeviceScores scores = ReadDeviceScores();
+  const DeviceScores scores = ReadCurrentScores();
   EXPECT_EQ(scores.texts[SlotDisplay], "3670.00 fps");
   EXPECT_EQ(scores.records[SlotDisplay].stretch.elapsedNs, 100500000u);
   EXPECT_EQ(handheld::OnDevice([] { return ResultRecords[SlotDisplay].sequence; }), 1u);
   handheld::OnDevice([] { PostQuitMessage(0); });
   EXPECT_EQ(handheld::JoinDevice(), 0);
   // With the program ended, the job runs on the calling thread.
-  EXPECT_EQ(ReadDeviceScores().texts[SlotDisplay], "3670.00 fps");
+  EXPECT_EQ(ReadCurrentScores().texts[SlotDisplay], "3670.00 fps");
 }
 
 BenchReport SampleReport() {
@@ -98,7 +106,7 @@ BenchReport SampleReport() {
   r.device = "portrait565";
   r.xPitch = 2;
   r.yPitch = 480;
-  r.formatFlags = 0x80;
+  r.formatFlags = kfDirect565;
   r.clock = "real";
   r.runs = 2;
   r.tests = {"display", "float", "summary"};

@@ -10,8 +10,9 @@
 #include <mutex>
 #include <thread>
 
-#include "frontend/batch/dump_writer.h"
-#include "frontend/batch/session.h"
+#include "frontend/dump_writer.h"
+#include "frontend/core/bench_run.h"
+#include "frontend/core/bench_session.h"
 #include "platform/wince.h"
 #include "support/test_program.h"
 
@@ -177,43 +178,77 @@ LRESULT CloseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == 6) {
     while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (message == WM_COMMAND && LOWORD(wParam) == batch::kExitCommand) DestroyWindow(window);
+  if (message == WM_COMMAND && LOWORD(wParam) == frontend::kExitCommand) DestroyWindow(window);
   if (message == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProc(window, message, wParam, lParam);
 }
 
 int CloseProgramUnderTest() { return RunTestProgram(CloseProc, u"CloseTest"); }
 
-void StartCloseProgram() {
+handheld::DeviceHandle StartCloseProgram() {
   handheld::DeviceOptions options;
   options.singleInstance = false;
   std::string error;
-  ASSERT_TRUE(handheld::StartDevice(options, {}, CloseProgramUnderTest, &error)) << error;
-  ASSERT_TRUE(batch::WaitUntilIdle());
+  handheld::DeviceHandle device = handheld::StartDevice(options, {}, CloseProgramUnderTest, &error);
+  EXPECT_TRUE(device) << error;
+  return device;
 }
+
+const frontend::CancelToken kNever;
 
 // A long queue of valid work is no reason to give up: the close limit starts once the program has
 // taken what was queued before "Exit" (here 40 commands of 20 ms against a limit of 200 ms).
 TEST(CloseProgram, TheLimitStartsOnceTheQueueIsTaken) {
-  StartCloseProgram();
-  for (int i = 0; i < 40; ++i) handheld::PostCommand(5);
-  EXPECT_TRUE(batch::CloseProgram(200));
-  EXPECT_FALSE(handheld::DeviceRunning());
-  EXPECT_EQ(handheld::JoinDevice(), 0);
+  handheld::DeviceHandle device = StartCloseProgram();
+  ASSERT_EQ(batch::WaitUntilIdle(device, kNever), batch::Wait::Done);
+  for (int i = 0; i < 40; ++i) device.PostCommand(5);
+  EXPECT_EQ(batch::CloseProgram(device, 200, kNever), batch::Wait::Ended);
+  EXPECT_FALSE(device.Running());
+  EXPECT_EQ(device.Join(), 0);
 }
 
 // A program that takes nothing for the whole limit is stuck, however long the queue.
 TEST(CloseProgram, AStuckProgramIsGivenUpOn) {
   released = false;
-  StartCloseProgram();
-  handheld::PostCommand(6);
-  handheld::PostCommand(5);
+  handheld::DeviceHandle device = StartCloseProgram();
+  ASSERT_EQ(batch::WaitUntilIdle(device, kNever), batch::Wait::Done);
+  device.PostCommand(6);
+  device.PostCommand(5);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(batch::CloseProgram(200));
+  EXPECT_EQ(batch::CloseProgram(device, 200, kNever), batch::Wait::Stuck);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   released = true;
-  handheld::RequestClose();
-  handheld::JoinDevice();
+  device.RequestClose();
+  device.Join();
+}
+
+// A bench whose cancellation is set while a test holds the handheld returns Cancelled at its next
+// look (it never ends the process); the device is left to its owner, who closes it here.
+TEST(BenchRun, ACancelledRunReturnsItsStatus) {
+  released = false;
+  frontend::BenchRequest request;
+  request.tests = {"display"};
+  batch::BenchRun run(request);
+  handheld::DeviceOptions options;
+  options.singleInstance = false;
+  std::string error;
+  handheld::DeviceHandle device = handheld::StartDevice(options, run.Seam(), CloseProgramUnderTest, &error);
+  ASSERT_TRUE(device) << error;
+  ASSERT_EQ(batch::WaitUntilIdle(device, kNever), batch::Wait::Done);
+  device.PostCommand(6);  // busy until released: the bench's first wait cannot end by itself
+  frontend::CancelToken cancel;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cancel.Cancel(15);
+  });
+  const batch::BenchOutcome outcome = run.Drive(device, cancel, nullptr);
+  canceller.join();
+  EXPECT_EQ(outcome.status, batch::BenchStatus::Cancelled);
+  EXPECT_EQ(cancel.Reason(), 15);
+  EXPECT_TRUE(device.Running());
+  released = true;
+  device.RequestClose();
+  device.Join();
 }
 
 }  // namespace

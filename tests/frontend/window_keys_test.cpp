@@ -9,11 +9,11 @@
 namespace {
 
 using frontend::KeyAction;
-using handheld::DesktopKey;
+using handheld::Key;
 using Kind = KeyAction::Kind;
 
-KeyAction Desktop(DesktopKey key) { return KeyAction{Kind::Desktop, key}; }
-KeyAction Ctrl(char letter) { return KeyAction{Kind::Ctrl, DesktopKey::F10, letter}; }
+KeyAction Desktop(Key key) { return KeyAction{Kind::Key, key}; }
+KeyAction Ctrl(char letter) { return KeyAction{Kind::Ctrl, Key::Menu, letter}; }
 KeyAction Window(Kind kind) { return KeyAction{kind}; }
 
 enum Mod { kNone = 0, kCtrl = 1, kAlt = 2, kShift = 4 };
@@ -28,20 +28,20 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"F10", SDLK_F10, "F10", kNone, false, Desktop(DesktopKey::F10)},
-    {"Ctrl+F10 is still F10", SDLK_F10, "F10", kCtrl, false, Desktop(DesktopKey::F10)},
-    {"up", SDLK_UP, "ArrowUp", kNone, false, Desktop(DesktopKey::Up)},
-    {"down", SDLK_DOWN, "ArrowDown", kNone, false, Desktop(DesktopKey::Down)},
-    {"left", SDLK_LEFT, "ArrowLeft", kNone, false, Desktop(DesktopKey::Left)},
-    {"right", SDLK_RIGHT, "ArrowRight", kNone, false, Desktop(DesktopKey::Right)},
-    {"a held arrow repeats", SDLK_LEFT, "ArrowLeft", kNone, true, Desktop(DesktopKey::Left)},
-    {"Enter", SDLK_RETURN, "Enter", kNone, false, Desktop(DesktopKey::Enter)},
-    {"keypad Enter", SDLK_KP_ENTER, "Enter", kNone, false, Desktop(DesktopKey::Enter)},
+    {"F10", SDLK_F10, "F10", kNone, false, Desktop(Key::Menu)},
+    {"Ctrl+F10 is still F10", SDLK_F10, "F10", kCtrl, false, Desktop(Key::Menu)},
+    {"up", SDLK_UP, "ArrowUp", kNone, false, Desktop(Key::Up)},
+    {"down", SDLK_DOWN, "ArrowDown", kNone, false, Desktop(Key::Down)},
+    {"left", SDLK_LEFT, "ArrowLeft", kNone, false, Desktop(Key::Left)},
+    {"right", SDLK_RIGHT, "ArrowRight", kNone, false, Desktop(Key::Right)},
+    {"a held arrow repeats", SDLK_LEFT, "ArrowLeft", kNone, true, Desktop(Key::Left)},
+    {"Enter", SDLK_RETURN, "Enter", kNone, false, Desktop(Key::Enter)},
+    {"keypad Enter", SDLK_KP_ENTER, "Enter", kNone, false, Desktop(Key::Enter)},
     {"a held Enter does not repeat", SDLK_RETURN, "Enter", kNone, true, KeyAction{}},
-    {"Esc", SDLK_ESCAPE, "Escape", kNone, false, Desktop(DesktopKey::Escape)},
-    {"A", SDLK_a, "a", kNone, false, Desktop(DesktopKey::A)},
-    {"B with Shift", SDLK_b, "B", kShift, false, Desktop(DesktopKey::B)},
-    {"C", SDLK_c, "c", kNone, false, Desktop(DesktopKey::C)},
+    {"Esc", SDLK_ESCAPE, "Escape", kNone, false, Desktop(Key::Escape)},
+    {"A", SDLK_a, "a", kNone, false, Desktop(Key::A)},
+    {"B with Shift", SDLK_b, "B", kShift, false, Desktop(Key::B)},
+    {"C", SDLK_c, "c", kNone, false, Desktop(Key::C)},
     {"a held C does not repeat", SDLK_c, "c", kNone, true, KeyAction{}},
     {"Ctrl+A", SDLK_a, "a", kCtrl, false, Ctrl('a')},
     {"Ctrl+Q", SDLK_q, "q", kCtrl, false, Ctrl('q')},

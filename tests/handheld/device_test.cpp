@@ -89,7 +89,7 @@ bool Start(handheld::ClockKind clock) {
   options.clock = clock;
   options.singleInstance = false;
   std::string error;
-  return handheld::StartDevice(options, Seam(), Program, &error);
+  return static_cast<bool>(handheld::StartDevice(options, Seam(), Program, &error));
 }
 
 bool ModalOpen() {
@@ -110,7 +110,7 @@ TEST_F(Device, RunsTheProgramOnItsThreadAndTakesInputFromOthers) {
   ASSERT_TRUE(Start(handheld::ClockKind::Real));
   // Sent before the program made its window: kept until the window exists.
   handheld::PostCommand(100);
-  handheld::PressButton(handheld::Key::Start);
+  handheld::PressKey(handheld::Key::Start);
   ASSERT_TRUE(handheld::WaitIdle(10000));
   EXPECT_EQ(record_.commands, 1);
   EXPECT_EQ(record_.keys, 1);
@@ -136,7 +136,7 @@ TEST_F(Device, ABoxWaitingForItsAnswerIsIdle) {
   ASSERT_TRUE(handheld::WaitIdle(10000));
   EXPECT_TRUE(ModalOpen());
   EXPECT_EQ(record_.boxResult, 0);  // not answered yet
-  handheld::PressDesktopKey(handheld::DesktopKey::Escape);
+  handheld::PressKey(handheld::Key::Escape);
   ASSERT_TRUE(handheld::WaitIdle(10000));
   EXPECT_FALSE(ModalOpen());
   EXPECT_EQ(record_.boxResult, IDNO);
@@ -148,18 +148,18 @@ TEST_F(Device, ABoxWaitingForItsAnswerIsIdle) {
 TEST_F(Device, KeysAreDecidedWhenTheyAreDelivered) {
   ASSERT_TRUE(Start(handheld::ClockKind::Real));
   ASSERT_TRUE(handheld::WaitIdle(10000));  // the menu bar exists
-  using handheld::DesktopKey;
-  for (DesktopKey key : {DesktopKey::F10, DesktopKey::Down, DesktopKey::Down, DesktopKey::Enter})
-    handheld::PressDesktopKey(key);
+  using handheld::Key;
+  for (handheld::Key key : {handheld::Key::Menu, handheld::Key::Down, handheld::Key::Down, handheld::Key::Enter})
+    handheld::PressKey(key);
   ASSERT_TRUE(handheld::WaitIdle(10000));
   EXPECT_EQ(record_.lastCommand, 20);  // past the separator: the second item
   EXPECT_EQ(record_.keys, 0);
   // With nothing open the same arrow is a hardware key; the d-pad button moves in an open menu.
-  handheld::PressDesktopKey(DesktopKey::Down);
-  handheld::PressDesktopKey(DesktopKey::F10);
-  handheld::PressButton(handheld::Key::Up);
-  handheld::PressButton(handheld::Key::A);  // not the menu's: dropped while it is open
-  handheld::PressDesktopKey(DesktopKey::Enter);
+  handheld::PressKey(Key::Down);
+  handheld::PressKey(Key::Menu);
+  handheld::PressKey(handheld::Key::Up);
+  handheld::PressKey(handheld::Key::A);  // not the menu's: dropped while it is open
+  handheld::PressKey(Key::Enter);
   ASSERT_TRUE(handheld::WaitIdle(10000));
   EXPECT_EQ(record_.keys, 1);
   EXPECT_EQ(record_.lastKey, handheld::kKeyDown);

@@ -185,7 +185,7 @@ struct KeyCase {
 
 const KeyCase kKeyCases[] = {
     {"Ctrl+A", [](HWND) { handheld::PressCtrl('a'); }, 1, 0},
-    {"hardware A", [](HWND) { handheld::PressButton(handheld::Key::A); }, 0, 0xC1},
+    {"hardware A", [](HWND) { handheld::PressKey(handheld::Key::A); }, 0, 0xC1},
     {"A without Ctrl", [](HWND main) { PostMessage(main, WM_KEYDOWN, 'A', 0); }, 0, 'A'},
 };
 

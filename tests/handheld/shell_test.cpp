@@ -15,7 +15,7 @@
 namespace {
 
 using namespace wintest;
-using handheld::DesktopKey;
+using handheld::Key;
 
 HWND MakeMenuBar(HWND owner) {
   SHMENUBARINFO info{};
@@ -46,14 +46,14 @@ struct MenuCase {
 const MenuCase kMenuCases[] = {
     {"tap the button, tap an item", [] { handheld::Tap(10, 305); handheld::Tap(20, 260); }, {20}},
     {"tap outside closes", [] { handheld::Tap(10, 305); handheld::Tap(200, 100); }, {}},
-    {"a separator chooses nothing", [] { handheld::Tap(10, 305); handheld::Tap(20, 250); handheld::PressDesktopKey(DesktopKey::Escape); }, {}},
+    {"a separator chooses nothing", [] { handheld::Tap(10, 305); handheld::Tap(20, 250); handheld::PressKey(Key::Escape); }, {}},
     {"keys: open, down to the first item, past the separator, enter",
-     [] { handheld::PressDesktopKey(DesktopKey::F10); handheld::PressDesktopKey(DesktopKey::Down); handheld::PressDesktopKey(DesktopKey::Down); handheld::PressDesktopKey(DesktopKey::Enter); }, {20}},
+     [] { handheld::PressKey(Key::Menu); handheld::PressKey(Key::Down); handheld::PressKey(Key::Down); handheld::PressKey(Key::Enter); }, {20}},
     {"keys: enter with nothing selected keeps the menu open",
-     [] { handheld::PressDesktopKey(DesktopKey::F10); handheld::PressDesktopKey(DesktopKey::Enter); handheld::PressDesktopKey(DesktopKey::Down); handheld::PressDesktopKey(DesktopKey::Enter); }, {10}},
+     [] { handheld::PressKey(Key::Menu); handheld::PressKey(Key::Enter); handheld::PressKey(Key::Down); handheld::PressKey(Key::Enter); }, {10}},
     {"keys: up wraps to the last item",
-     [] { handheld::PressDesktopKey(DesktopKey::F10); handheld::PressDesktopKey(DesktopKey::Up); handheld::PressDesktopKey(DesktopKey::Enter); }, {30}},
-    {"keys: escape closes", [] { handheld::PressDesktopKey(DesktopKey::F10); handheld::PressDesktopKey(DesktopKey::Escape); }, {}},
+     [] { handheld::PressKey(Key::Menu); handheld::PressKey(Key::Up); handheld::PressKey(Key::Enter); }, {30}},
+    {"keys: escape closes", [] { handheld::PressKey(Key::Menu); handheld::PressKey(Key::Escape); }, {}},
 };
 
 TEST(Shell, MenuBarOpensItsPopupAndPostsTheChosenCommand) {
@@ -99,11 +99,11 @@ const BoxCase kBoxCases[] = {
     {"front end says no", MB_YESNO, handheld::BoxAnswer::No, nullptr, IDNO},
     {"front end says ok to yes/no", MB_YESNO, handheld::BoxAnswer::Ok, nullptr, IDYES},
     {"front end says ok", MB_OK, handheld::BoxAnswer::Ok, nullptr, IDOK},
-    {"enter is yes", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::PressDesktopKey(DesktopKey::Enter); }, IDYES},
-    {"escape is no", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::PressDesktopKey(DesktopKey::Escape); }, IDNO},
-    {"enter is ok", MB_OK, handheld::BoxAnswer::Ask, [] { handheld::PressDesktopKey(DesktopKey::Enter); }, IDOK},
+    {"enter is yes", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::PressKey(Key::Enter); }, IDYES},
+    {"escape is no", MB_YESNO, handheld::BoxAnswer::Ask, [] { handheld::PressKey(Key::Escape); }, IDNO},
+    {"enter is ok", MB_OK, handheld::BoxAnswer::Ask, [] { handheld::PressKey(Key::Enter); }, IDOK},
     {"hardware keys do not answer", MB_YESNO, handheld::BoxAnswer::Ask,
-     [] { handheld::PressButton(handheld::Key::A); handheld::PressDesktopKey(DesktopKey::Enter); }, IDYES},
+     [] { handheld::PressKey(handheld::Key::A); handheld::PressKey(Key::Enter); }, IDYES},
 };
 
 TEST(Shell, MessageBoxesAreAnsweredByTheFrontEndOrByKeys) {
@@ -188,8 +188,8 @@ struct DialogCase {
 };
 
 const DialogCase kDialogCases[] = {
-    {"enter", [] { handheld::PressDesktopKey(DesktopKey::Enter); }, 1},
-    {"escape", [] { handheld::PressDesktopKey(DesktopKey::Escape); }, 1},
+    {"enter", [] { handheld::PressKey(Key::Enter); }, 1},
+    {"escape", [] { handheld::PressKey(Key::Escape); }, 1},
     {"tap on the caption's OK", [] { handheld::Tap(222, 36); }, 1},
     {"tap on the text", [] { handheld::Tap(100, 200); }, 0},
 };

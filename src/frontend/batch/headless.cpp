@@ -1,7 +1,5 @@
-// The start-up and close of a headless run.
+// The start-up of a headless run.
 #include "frontend/batch/headless.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <system_error>
@@ -18,54 +16,30 @@ bool HaveDeviceRoot(const std::string& deviceRoot) {
   return false;
 }
 
-handheld::DeviceOptions BatchDeviceOptions(const Options& options, const std::string& deviceRoot) {
-  handheld::DeviceOptions device;
-  device.deviceRoot = deviceRoot;
-  device.profile = options.device;
-  device.clock = options.clock;
-  device.singleInstance = false;
-  return device;
-}
-
-bool PrepareHeadless(const Options& options, const std::string& deviceRoot, Session* session) {
+bool PrepareHeadless(const Options& options, const std::string& deviceRoot) {
   if (!HaveDeviceRoot(deviceRoot)) return false;
-  session->answerYes = options.flickerYes;
-  session->dumpDir = options.dumpFrames;
-  session->dumpFormat = options.dumpFormat;
-  session->hashFrames = options.frameHashes;
   std::string error;
   if (!options.dumpFrames.empty() && !frontend::MakeDirectories(options.dumpFrames, &error)) {
     std::fprintf(stderr, "quorvane: %s\n", error.c_str());
     return false;
   }
-  InstallInterruptHandlers();
+  frontend::InstallInterruptHandlers();
   return true;
 }
 
-bool StartHeadless(const Options& options, const std::string& deviceRoot, Session* session,
-                   const std::function<int()>& program) {
+handheld::DeviceHandle StartHeadless(const Options& options, const std::string& deviceRoot, Session* session,
+                                     const std::function<int()>& program) {
   std::string error;
   try {
-    if (handheld::StartDevice(BatchDeviceOptions(options, deviceRoot), SeamFor(session), program, &error)) return true;
+    handheld::DeviceHandle device =
+        handheld::StartDevice(DrivenDeviceOptions(options, deviceRoot), SeamFor(session), program, &error);
+    if (device) return device;
   } catch (const std::system_error& failure) {
     // Its thread could not be started (out of memory or threads).
     error = failure.what();
   }
   std::fprintf(stderr, "quorvane: cannot start the device: %s\n", error.c_str());
-  return false;
-}
-
-bool CloseAsExit(std::string* error) {
-  if (CloseProgram(kCloseLimitMs)) return true;
-  *error = "the program did not close after \"Exit\"";
-  return false;
-}
-
-void ExitStuck(const std::string& why) {
-  std::fprintf(stderr, "quorvane: %s\n", why.c_str());
-  std::fflush(stderr);
-  frontend::RemovePendingTempFiles();
-  ::_exit(1);
+  return {};
 }
 
 void WarnDeviceFileProblems() { std::fputs(frontend::DeviceFileWarnings().c_str(), stderr); }

@@ -1,11 +1,9 @@
-// What `quorvane bench` and `quorvane script` share: the set-up before the handheld starts, its start
-// without a window, the close as "Exit" does it (and the way out when the program will not close),
-// and the warnings about device files the run needed and did not find usable.
+// What `quorvane bench` and `quorvane script` share on the command line: the checks before the
+// handheld starts, its start without a window, and the warnings about device files the run needed and
+// did not find usable.
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "frontend/batch/options.h"
 #include "frontend/core/bench_session.h"
@@ -13,33 +11,17 @@
 
 namespace batch {
 
-// How long the program gets to end after "Exit".
-constexpr uint32_t kCloseLimitMs = 10000;
-
 // False, with one line on stderr, when no device root was found.
 bool HaveDeviceRoot(const std::string& deviceRoot);
 
-// The device options every batch command starts the handheld with: no single-instance lock, since
-// headless runs are independent of each other and of a window that may be open.
-handheld::DeviceOptions BatchDeviceOptions(const Options& options, const std::string& deviceRoot);
+// Before the start: the device root checked, the dump folder made, SIGINT and SIGTERM handled
+// (frontend/core/interrupt.h). False, with one line on stderr, when the run cannot start (status 1).
+bool PrepareHeadless(const Options& options, const std::string& deviceRoot);
 
-// Before the start: the device root checked, the session told how to answer and where frames go (the
-// dump folder made), SIGINT and SIGTERM handled. False, with one line on stderr, when the run cannot
-// start (exit status 1).
-bool PrepareHeadless(const Options& options, const std::string& deviceRoot, Session* session);
-
-// Starts the handheld without a window. False, with one line on stderr, when it cannot start.
-bool StartHeadless(const Options& options, const std::string& deviceRoot, Session* session,
-                   const std::function<int()>& program);
-
-// Closes the program as "Exit" does and waits kCloseLimitMs for it to end. False, with the reason in
-// *error, when it did not: it is stuck inside a test and cannot be joined (ExitStuck).
-bool CloseAsExit(std::string* error);
-
-// For a program that cannot be joined or closed in order (stuck inside a test, or out of memory or
-// threads): says why in one line on stderr, removes the temporary files of writes in flight and ends
-// the process with status 1 at once.
-[[noreturn]] void ExitStuck(const std::string& why);
+// Starts the handheld without a window, with the session's seam. An empty handle, with one line on
+// stderr, when it cannot start.
+handheld::DeviceHandle StartHeadless(const Options& options, const std::string& deviceRoot, Session* session,
+                                     const std::function<int()>& program);
 
 // One warning on stderr per device file the run needed and did not find usable (see
 // frontend/device_file_warnings.h), after every run, the window's too.

@@ -9,53 +9,36 @@
 #include <string_view>
 #include <vector>
 
-#include "app/resource_ids.h"
-#include "handheld/device.h"
+#include "frontend/core/bench_request.h"
 
 namespace batch {
 
 enum class Command { Window, Bench, Script, MeshInfo };
 enum class Progress { Auto, Always, Never };
-enum class DumpFormat { Raw, Png };
+using frontend::AddTestOnce;
+using frontend::DumpFormat;
+using frontend::FindTest;
+using frontend::kExitCommand;
+using frontend::kMaxRuns;
+using frontend::TestId;
+using frontend::TestIdList;
+using frontend::TestIds;
 
-// A test the bench can run: its id on the command line, its menu command, its folder in frame dumps.
-using TestId = BenchTest;
-// The six tests in menu order (test_ids.cpp).
-const std::vector<TestId>& TestIds();
-const TestId* FindTest(std::string_view name);
-// Their ids in that order, between `separator`s ("display float integer ..." with a space).
-std::string TestIdList(std::string_view separator);
-// Adds `name` to a run's tests unless it is there: a test named twice runs once, at its first place
-// (a run holds each score once).
-void AddTestOnce(std::vector<std::string>* tests, const std::string& name);
-// The most runs (and warm-up runs) a bench takes.
-constexpr int kMaxRuns = 100000;
-// The menu command that closes the program ("Exit").
-constexpr uint32_t kExitCommand = IDM_EXIT;
-
-struct Options {
+// The bench request (the profile, clock, tests, runs, dumps, ...) and what only the command line has.
+struct Options : frontend::BenchRequest {
   Command command = Command::Window;
   // Immediate actions: print and exit 0.
   bool help = false, version = false, listKeys = false, listDevices = false;
   // Every command.
   std::string deviceRoot;
-  std::string device = "portrait565";
   // Window.
   int scale = 2;
   bool fullscreen = false;
   std::string captureDir = ".";
-  // Bench (clock and dumps for scripts too).
-  std::vector<std::string> tests;  // empty: all six
-  int runs = 1;
-  int warmup = 0;
-  bool flickerYes = false;
-  std::string json, csv, baseline, screenshot;
+  // Bench.
+  std::string json, csv, baseline;
   Progress progress = Progress::Auto;
   bool window = false;
-  bool frameHashes = false;        // every frame's hash in the JSON (first run only)
-  handheld::ClockKind clock = handheld::ClockKind::Real;
-  std::string dumpFrames;
-  DumpFormat dumpFormat = DumpFormat::Raw;
   // Script and mesh-info: the one file operand ("-" = standard input for scripts).
   std::string file;
 };

@@ -8,14 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "frontend/atomic_file.h"
-#include "frontend/core/bench_run.h"
 #include "frontend/batch/headless.h"
 #include "frontend/core/interrupt.h"
-#include "frontend/report/results_output.h"
 #include "frontend/echo.h"
 #include "frontend/input_file.h"
 #include "frontend/png_writer.h"
-#include "frontend/sdl/window.h"
+#include "frontend/report/results_output.h"
 #include "frontend/standard_streams.h"
 
 namespace batch {
@@ -51,9 +49,9 @@ std::string BaselineName(const Options& options) { return frontend::EchoText(opt
 
 }  // namespace
 
-int RunBench(const Options& options, const std::string& deviceRoot, const std::function<int()>& program) {
+int RunBenchCommand(const Options& options, const std::string& deviceRoot, const std::function<int()>& program,
+                    BenchWatcher* watcher) {
   // Everything that can be checked before a long run is checked first.
-  const std::vector<const TestId*> tests = ChosenTests(options);
   nlohmann::json baseline;
   if (!options.baseline.empty()) {
     // As for every input: a file that cannot be read is 1; a folder, an oversized file or one that
@@ -71,8 +69,7 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
     }
   }
   // The frame dumps' folder is made first, so that a file may be asked for inside it.
-  Session session;
-  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
+  if (!PrepareHeadless(options, deviceRoot)) return 1;
   for (const std::string* target : {&options.json, &options.csv, &options.screenshot}) {
     std::string error;
     if (!target->empty() && *target != "-" && !frontend::CheckWritableTarget(*target, &error)) {
@@ -85,46 +82,19 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   progress.terminal = ::isatty(STDERR_FILENO) != 0;
   progress.enabled = options.progress == Progress::Always || (options.progress == Progress::Auto && progress.terminal);
 
-  BenchOutcome outcome;
-  BenchReport& report = outcome.report;
-  report = NewReport(options, tests);
-
-  auto drive = [&] {
-    DriveBench(options, tests, &session, [&progress](const std::string& where) {
-      if (where.empty()) progress.Clear();
-      else progress.Show(where);
-    }, &outcome);
-  };
-  std::string reason;
-  if (options.window && !frontend::WindowAvailable(&reason)) {
-    std::fprintf(stderr, "quorvane: %s; running without a window\n", reason.c_str());
-  } else if (options.window) {
-    std::string error;
-    frontend::WindowOptions window;
-    frontend::RunWindow(window, BatchDeviceOptions(options, deviceRoot), SeamFor(&session), program, drive, &error);
-    // A window that failed (a lost display) says so rather than what the driver saw next.
-    if (!error.empty() && !outcome.ok) outcome.error = error;
-  }
-  if (!options.window || !reason.empty()) {
-    if (!StartHeadless(options, deviceRoot, &session, program)) return 1;
-    drive();
-    if (outcome.ok || !handheld::DeviceRunning()) handheld::JoinDevice();
-  }
-  ExitIfInterrupted();
-  if (!outcome.ok) {
+  const frontend::CancelToken& interrupted = frontend::InterruptToken();
+  const BenchOutcome outcome = RunBench(options, deviceRoot, program, interrupted, [&progress](const std::string& where) {
+    if (where.empty()) progress.Clear();
+    else progress.Show(where);
+  }, watcher);
+  // Interrupted, or stuck inside a test: main ends the process at once (frontend/core/process_end.h).
+  if (outcome.status == BenchStatus::Cancelled || interrupted.Cancelled()) return 128 + interrupted.Reason();
+  if (outcome.status != BenchStatus::Ok) {
     progress.Clear();
-    if (handheld::DeviceRunning()) ExitStuck(outcome.error);  // stuck inside a test: it cannot be joined
     std::fprintf(stderr, "quorvane: %s\n", outcome.error.c_str());
     return 1;
   }
-
-  if (!options.dumpFrames.empty()) {
-    const DumpFigures dumps = DumpFiguresOf(&session);
-    report.dumped = true;
-    report.dumpFrames = dumps.frames;
-    report.dumpWaits = dumps.waits;
-    report.dumpWaitMs = dumps.waitMs;
-  }
+  const BenchReport& report = outcome.report;
   WarnDeviceFileProblems();
 
   // The table first, then the files: a table that cannot be written (a full device, a closed
@@ -146,7 +116,7 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   if (!options.csv.empty() && !Emit(options.csv, CsvText(report), &error)) fail(error);
   if (!options.screenshot.empty() && !frontend::WritePng(options.screenshot, outcome.screenshot, &error)) fail(error);
   if (!tableLost.empty()) fail("the results table: " + tableLost);
-  ExitIfInterrupted();
+  if (interrupted.Cancelled()) return 128 + interrupted.Reason();
   return status;
 }
 

@@ -1,17 +1,19 @@
-// `quorvane bench`: starts the program on the emulated handheld without a window (or beside the
-// window with --window), posts each chosen test's menu command once the previous one has finished,
-// answers the message boxes, collects the seven scores of every run, then closes the program as
-// "Exit" does and prints / writes the results. Returns the process exit status (0, 1 or 2).
+// `quorvane bench`: starts the program on the emulated handheld without a window (or under the one the
+// command line chose, with --window), runs the bench (frontend/core/bench_run.h), then prints and
+// writes the results. Returns the process exit status: 0, 1 or 2; 128 + the signal when interrupted.
+// With a program stuck inside a test, 1 after its line: main then ends the process at once.
 #pragma once
 #include <functional>
 #include <string>
 
 #include "frontend/batch/options.h"
+#include "frontend/core/bench_run.h"
 
 namespace batch {
 
 // `program` is what the handheld runs (RunApplication on the resource module); `deviceRoot` the
-// host folder already chosen for the device's files.
-int RunBench(const Options& options, const std::string& deviceRoot, const std::function<int()>& program);
+// host folder already chosen for the device's files; `watcher` the window, or null for none.
+int RunBenchCommand(const Options& options, const std::string& deviceRoot, const std::function<int()>& program,
+                    BenchWatcher* watcher);
 
 }  // namespace batch

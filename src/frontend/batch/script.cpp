@@ -2,6 +2,7 @@
 #include "frontend/batch/script.h"
 
 #include <charconv>
+#include <optional>
 #include <cstdio>
 #include <sstream>
 
@@ -9,8 +10,8 @@
 #include "frontend/batch/headless.h"
 #include "frontend/echo.h"
 #include "frontend/input_file.h"
-#include "frontend/core/interrupt.h"
 #include "frontend/core/bench_session.h"
+#include "frontend/core/interrupt.h"
 #include "frontend/png_writer.h"
 
 namespace batch {
@@ -166,44 +167,62 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
   }
 
   Session session;
-  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
-  if (!StartHeadless(options, deviceRoot, &session, program)) return 1;
-  // Closes the program as "Exit" does and joins it; one that will not close ends the process.
-  auto close = [] {
-    std::string why;
-    if (!CloseAsExit(&why)) ExitStuck(why);
-    handheld::JoinDevice();
+  Configure(&session, options);
+  if (!PrepareHeadless(options, deviceRoot)) return 1;
+  handheld::DeviceHandle device = StartHeadless(options, deviceRoot, &session, program);
+  if (!device) return 1;
+  const frontend::CancelToken& interrupted = frontend::InterruptToken();
+  // Closes the program as "Exit" does and joins it. Interrupted, or stuck (one line): main ends the
+  // process at once (frontend/core/process_end.h).
+  auto close = [&](int status) {
+    switch (CloseProgram(device, kCloseLimitMs, interrupted)) {
+      case Wait::Cancelled: return 128 + interrupted.Reason();
+      case Wait::Stuck:
+        std::fprintf(stderr, "quorvane: the program did not close after \"Exit\"\n");
+        return 1;
+      default: break;
+    }
+    device.Join();
+    return status;
   };
   auto stop = [&](int line, const std::string& why) {
     if (line > 0) std::fprintf(stderr, "quorvane: %s: line %d: %s\n", name.c_str(), line, why.c_str());
     else std::fprintf(stderr, "quorvane: %s: %s\n", name.c_str(), why.c_str());
     std::fflush(stderr);
-    close();
-    return 1;
+    return close(1);
+  };
+  auto waited = [&](Wait wait, int line, const char* ended) -> std::optional<int> {
+    if (wait == Wait::Cancelled) return 128 + interrupted.Reason();
+    if (wait == Wait::Ended) return stop(line, ended);
+    return std::nullopt;
   };
 
-  if (!WaitUntilIdle()) return stop(0, "the program ended at start-up");
+  if (auto end = waited(WaitUntilIdle(device, interrupted), 0, "the program ended at start-up")) return *end;
   std::string dumpFolder = "other";
   if (!session.dumpDir.empty()) SetDumpTest(&session, dumpFolder);
   for (const ScriptAction& action : actions) {
-    ExitIfInterrupted();
-    if (!handheld::DeviceRunning()) return stop(action.line, "the program has already ended");
+    if (interrupted.Cancelled()) return 128 + interrupted.Reason();
+    if (!device.Running()) return stop(action.line, "the program has already ended");
     std::string folder = DumpFolderFor(action, dumpFolder);
     if (folder != dumpFolder && !session.dumpDir.empty()) SetDumpTest(&session, folder);
     dumpFolder = folder;
     switch (action.kind) {
-      case ScriptAction::Menu: handheld::PostCommand(action.number); break;
-      case ScriptAction::Key: handheld::PressKey(action.key); break;
-      case ScriptAction::Ctrl: handheld::PressCtrl(action.letter); break;
-      case ScriptAction::Tap: handheld::Tap(action.x, action.y); break;
+      case ScriptAction::Menu: device.PostCommand(action.number); break;
+      case ScriptAction::Key: device.Press(action.key); break;
+      case ScriptAction::Ctrl: device.PressCtrl(action.letter); break;
+      case ScriptAction::Tap: device.Tap(action.x, action.y); break;
       case ScriptAction::Answer: session.answerYes = action.answer == handheld::BoxAnswer::Yes; break;
-      case ScriptAction::Wait: LetRun(action.number, options.clock); break;
+      case ScriptAction::Wait:
+        if (LetRun(device, action.number, options.clock, interrupted) == Wait::Cancelled) return 128 + interrupted.Reason();
+        break;
       case ScriptAction::Idle:
-        if (!WaitUntilIdle()) return stop(action.line, "the program ended while waiting for it to be idle");
+        if (auto end = waited(WaitUntilIdle(device, interrupted), action.line,
+                              "the program ended while waiting for it to be idle"))
+          return *end;
         break;
       case ScriptAction::Shot:
       case ScriptAction::Dump: {
-        handheld::Screen screen = handheld::ScreenNow();
+        handheld::Screen screen = device.ScreenNow();
         bool ok = action.kind == ScriptAction::Shot ? frontend::WritePng(action.file, screen, &error)
                                                     : frontend::WriteRawFrame(action.file, screen, &error);
         if (!ok) return stop(action.line, error);
@@ -212,8 +231,9 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     }
     if (std::string dumpError = DumpError(&session); !dumpError.empty()) return stop(action.line, dumpError);
   }
-  close();
-  ExitIfInterrupted();
+  const int status = close(0);
+  if (status != 0) return status;
+  if (interrupted.Cancelled()) return 128 + interrupted.Reason();
   WarnDeviceFileProblems();
   return 0;
 }

@@ -1,9 +1,9 @@
 // The bench's test ids, read from the score table's list of tests (bench/scores.h).
-#include "frontend/batch/options.h"
+#include "frontend/core/bench_request.h"
 
 #include <algorithm>
 
-namespace batch {
+namespace frontend {
 
 const std::vector<TestId>& TestIds() {
   static const std::vector<TestId> ids(std::begin(kBenchTests), std::end(kBenchTests));
@@ -29,4 +29,4 @@ void AddTestOnce(std::vector<std::string>* tests, const std::string& name) {
   if (std::find(tests->begin(), tests->end(), name) == tests->end()) tests->push_back(name);
 }
 
-}  // namespace batch
+}  // namespace frontend

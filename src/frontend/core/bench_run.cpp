@@ -1,8 +1,9 @@
-// The bench's driver and the report's heading (see bench_run.h).
+// The bench's driver, its start and the report's heading (see bench_run.h).
 #include "frontend/core/bench_run.h"
 
+#include <system_error>
+
 #include "frontend/core/device_scores.h"
-#include "frontend/batch/headless.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
@@ -10,7 +11,7 @@
 
 namespace batch {
 
-std::vector<const TestId*> ChosenTests(const Options& options) {
+std::vector<const TestId*> ChosenTests(const frontend::BenchRequest& options) {
   std::vector<const TestId*> tests;
   if (options.tests.empty()) {
     for (const TestId& id : TestIds()) tests.push_back(&id);
@@ -21,7 +22,7 @@ std::vector<const TestId*> ChosenTests(const Options& options) {
   return tests;
 }
 
-BenchReport NewReport(const Options& options, const std::vector<const TestId*>& tests) {
+BenchReport NewReport(const frontend::BenchRequest& options, const std::vector<const TestId*>& tests) {
   BenchReport report;
   report.version = QUORVANE_VERSION;
   report.device = options.device;
@@ -37,15 +38,36 @@ BenchReport NewReport(const Options& options, const std::vector<const TestId*>& 
   return report;
 }
 
+BenchRun::BenchRun(const frontend::BenchRequest& request) : request_(request), tests_(ChosenTests(request)) {
+  Configure(&session_, request);
+}
+
 // After each test the scores are copied on the handheld's thread; the records stored since the copy
 // before are that test's timed stretches. Frames are dumped and hashed in the first run only.
-void DriveBench(const Options& options, const std::vector<const TestId*>& tests, Session* session,
-                const ProgressFn& progress, BenchOutcome* outcome) {
-  if (!WaitUntilIdle()) {
-    outcome->error = "the program ended before the benchmark could start";
-    return;
+BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::CancelToken& cancel,
+                             const ProgressFn& progress) {
+  const frontend::BenchRequest& options = request_;
+  const std::vector<const TestId*>& tests = tests_;
+  Session* session = &session_;
+  BenchOutcome outcome;
+  BenchOutcome* result = &outcome;
+  result->report = NewReport(options, tests);
+  // A failure: Stuck when the program still runs (inside a test), else Failed.
+  auto fail = [&](const std::string& error) {
+    result->error = error;
+    result->status = device.Running() ? BenchStatus::Stuck : BenchStatus::Failed;
+    return outcome;
+  };
+  auto cancelled = [&] {
+    result->status = BenchStatus::Cancelled;
+    return outcome;
+  };
+  switch (WaitUntilIdle(device, cancel)) {
+    case Wait::Done: break;
+    case Wait::Cancelled: return cancelled();
+    default: return fail("the program ended before the benchmark could start");
   }
-  DeviceScores scores = ReadDeviceScores();
+  DeviceScores scores = ReadDeviceScores(device);
   uint32_t seen = LatestSequence(scores);
   int total = options.warmup + options.runs;
   for (int run = 0; run < total; ++run) {
@@ -58,34 +80,74 @@ void DriveBench(const Options& options, const std::vector<const TestId*>& tests,
                                    : "warm-up " + std::to_string(run + 1) + "/" + std::to_string(options.warmup);
       if (progress) progress(where + ": " + test.name + " (" + std::to_string(t + 1) + "/" + std::to_string(tests.size()) + ")");
       if (dumping) SetDumpTest(session, test.name);
-      handheld::PostCommand(test.command);
-      bool idle = WaitUntilIdle();
+      device.PostCommand(test.command);
+      const Wait idle = WaitUntilIdle(device, cancel);
       if (dumping) SetDumpTest(session, "");
-      if (!idle) {
-        outcome->error = std::string("the program ended during the ") + test.name + " test";
-        return;
-      }
-      if (std::string error = DumpError(session); !error.empty()) {
-        outcome->error = error;
-        return;
-      }
-      scores = ReadDeviceScores();
-      if (measured) outcome->report.timings[test.name].push_back(StretchesSince(scores, seen));
+      if (idle == Wait::Cancelled) return cancelled();
+      if (idle != Wait::Done) return fail(std::string("the program ended during the ") + test.name + " test");
+      if (std::string error = DumpError(session); !error.empty()) return fail(error);
+      scores = ReadDeviceScores(device);
+      if (measured) result->report.timings[test.name].push_back(StretchesSince(scores, seen));
       seen = LatestSequence(scores);
     }
-    if (measured) AddRunScores(scores, runStart, &outcome->report);
+    if (measured) AddRunScores(scores, runStart, &result->report);
   }
   if (progress) progress("");
-  outcome->report.texts = scores.texts;
-  outcome->report.missingFiles = handheld::MissingFilesOpened();
-  outcome->report.fileProblems = handheld::DeviceFileProblems();
+  result->report.texts = scores.texts;
+  result->report.missingFiles = handheld::MissingFilesOpened();
+  result->report.fileProblems = handheld::DeviceFileProblems();
   if (options.frameHashes) {
-    outcome->report.hashed = true;
-    outcome->report.frameHashes = FrameHashesOf(session);
+    result->report.hashed = true;
+    result->report.frameHashes = FrameHashesOf(session);
   }
-  if (!options.screenshot.empty()) outcome->screenshot = handheld::ScreenNow();
-  if (!CloseAsExit(&outcome->error)) return;
-  outcome->ok = true;
+  if (!options.dumpFrames.empty()) {
+    const DumpFigures dumps = DumpFiguresOf(session);
+    result->report.dumped = true;
+    result->report.dumpFrames = dumps.frames;
+    result->report.dumpWaits = dumps.waits;
+    result->report.dumpWaitMs = dumps.waitMs;
+  }
+  if (!options.screenshot.empty()) result->screenshot = device.ScreenNow();
+  switch (CloseProgram(device, kCloseLimitMs, cancel)) {
+    case Wait::Cancelled: return cancelled();
+    case Wait::Stuck: return fail("the program did not close after \"Exit\"");
+    default: break;
+  }
+  device.Join();
+  result->status = BenchStatus::Ok;
+  return outcome;
+}
+
+BenchOutcome RunBench(const frontend::BenchRequest& request, const std::string& deviceRoot,
+                      const std::function<int()>& program, const frontend::CancelToken& cancel,
+                      const ProgressFn& progress, BenchWatcher* watcher) {
+  BenchRun run(request);
+  const handheld::DeviceOptions deviceOptions = DrivenDeviceOptions(request, deviceRoot);
+  BenchOutcome outcome;
+  if (watcher != nullptr) {
+    const std::string lost = watcher->Watch(deviceOptions, run.Seam(), program, [&](handheld::DeviceHandle& device) {
+      outcome = run.Drive(device, cancel, progress);
+    });
+    // A window that failed (a lost display) says so rather than what the driver saw next.
+    if (!lost.empty() && outcome.status != BenchStatus::Ok) {
+      outcome.error = lost;
+      if (outcome.status == BenchStatus::Cancelled) outcome.status = BenchStatus::Failed;
+    }
+    return outcome;
+  }
+  std::string error;
+  handheld::DeviceHandle device;
+  try {
+    device = handheld::StartDevice(deviceOptions, run.Seam(), program, &error);
+  } catch (const std::system_error& failure) {
+    // Its thread could not be started (out of memory or threads).
+    error = failure.what();
+  }
+  if (!device) {
+    outcome.error = "cannot start the device: " + error;
+    return outcome;
+  }
+  return run.Drive(device, cancel, progress);
 }
 
 }  // namespace batch

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "frontend/core/interrupt.h"
 
 namespace batch {
 namespace {
@@ -58,52 +57,67 @@ std::map<std::string, std::vector<uint64_t>> FrameHashesOf(Session* session) {
   return session->dumps ? session->dumps->Hashes() : std::map<std::string, std::vector<uint64_t>>{};
 }
 
-bool WaitUntilIdle() {
+handheld::DeviceOptions DrivenDeviceOptions(const frontend::BenchRequest& request, const std::string& deviceRoot) {
+  handheld::DeviceOptions device;
+  device.deviceRoot = deviceRoot;
+  device.profile = request.device;
+  device.clock = request.clock;
+  device.singleInstance = false;
+  return device;
+}
+
+void Configure(Session* session, const frontend::BenchRequest& request) {
+  session->answerYes = request.flickerYes;
+  session->dumpDir = request.dumpFrames;
+  session->dumpFormat = request.dumpFormat;
+  session->hashFrames = request.frameHashes;
+}
+
+Wait WaitUntilIdle(handheld::DeviceHandle& device, const frontend::CancelToken& cancel) {
   for (;;) {
-    ExitIfInterrupted();
-    if (handheld::WaitIdle(kPollMs)) return true;
-    if (!handheld::DeviceRunning()) return false;
+    if (cancel.Cancelled()) return Wait::Cancelled;
+    if (device.WaitIdle(kPollMs)) return Wait::Done;
+    if (!device.Running()) return Wait::Ended;
   }
 }
 
-void LetRun(uint32_t ms, handheld::ClockKind clock) {
+Wait LetRun(handheld::DeviceHandle& device, uint32_t ms, handheld::ClockKind clock, const frontend::CancelToken& cancel) {
   if (clock == handheld::ClockKind::Virtual) {
-    ExitIfInterrupted();
-    handheld::RunFor(ms);
-    ExitIfInterrupted();
-    return;
+    if (cancel.Cancelled()) return Wait::Cancelled;
+    device.RunFor(ms);
+    return cancel.Cancelled() ? Wait::Cancelled : Wait::Done;
   }
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    ExitIfInterrupted();
+    if (cancel.Cancelled()) return Wait::Cancelled;
     auto now = std::chrono::steady_clock::now();
-    if (now >= end) return;
+    if (now >= end) return Wait::Done;
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(kPollMs)));
   }
 }
 
-bool CloseProgram(uint32_t limitMs) {
-  size_t backlog = handheld::InputBacklog();
+Wait CloseProgram(handheld::DeviceHandle& device, uint32_t limitMs, const frontend::CancelToken& cancel) {
+  size_t backlog = device.InputBacklog();
   auto stalled = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!handheld::WaitInputTaken(kPollMs)) {
-    ExitIfInterrupted();
-    if (!handheld::DeviceRunning()) return true;
-    const size_t now = handheld::InputBacklog();
+  while (!device.WaitInputTaken(kPollMs)) {
+    if (cancel.Cancelled()) return Wait::Cancelled;
+    if (!device.Running()) return Wait::Ended;
+    const size_t now = device.InputBacklog();
     if (now < backlog) {
       backlog = now;
       stalled = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     } else if (std::chrono::steady_clock::now() >= stalled) {
-      return false;
+      return Wait::Stuck;
     }
   }
-  if (handheld::DeviceRunning()) handheld::PostCommand(kExitCommand);
+  if (device.Running()) device.PostCommand(frontend::kExitCommand);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (handheld::DeviceRunning()) {
-    ExitIfInterrupted();
-    if (std::chrono::steady_clock::now() >= end) return false;
+  while (device.Running()) {
+    if (cancel.Cancelled()) return Wait::Cancelled;
+    if (std::chrono::steady_clock::now() >= end) return Wait::Stuck;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return true;
+  return Wait::Ended;
 }
 
 }  // namespace batch

@@ -1,7 +1,7 @@
-// The batch runner's side of the front-end seam, shared by `bench` and `script`: it answers message
-// boxes (OK; Yes/No as told), hands every frame drawn to the frame-dump writer (dump_writer.h), and
-// notes the program's exit code. Also the waits of a headless run, each of which honours
-// SIGINT/SIGTERM within a tenth of a second.
+// The driver's side of the front-end seam, shared by `bench`, `script` and the page's bench: it answers
+// message boxes (OK; Yes/No as told), hands every frame drawn to the frame-dump writer (dump_writer.h),
+// and notes the program's exit code. Also the waits of a driven run, each of which looks at its
+// cancellation at least every tenth of a second.
 //
 // Threads: the seam's callbacks run on the handheld's thread; everything else on the driver's.
 #pragma once
@@ -12,10 +12,16 @@
 #include <string>
 
 #include "frontend/dump_writer.h"
-#include "frontend/batch/options.h"
+#include "frontend/core/bench_request.h"
+#include "frontend/core/cancel.h"
 #include "handheld/device.h"
 
 namespace batch {
+
+using frontend::DumpFormat;
+using frontend::FindTest;
+using frontend::TestId;
+using frontend::TestIds;
 
 struct Session {
   std::atomic<bool> answerYes{false};  // the answer to Yes/No boxes (OK boxes are always OK)
@@ -41,13 +47,25 @@ DumpFigures DumpFiguresOf(Session* session);
 // The hashes of the frames drawn so far, per test (after DumpError, which waits for them).
 std::map<std::string, std::vector<uint64_t>> FrameHashesOf(Session* session);
 
-// Waits until the program is idle; false when it ended instead.
-bool WaitUntilIdle();
+// How long the program gets to end after "Exit".
+constexpr uint32_t kCloseLimitMs = 10000;
+
+// The device options every driven run starts the handheld with: no single-instance lock, since such
+// runs are independent of each other and of a window that may be open.
+handheld::DeviceOptions DrivenDeviceOptions(const frontend::BenchRequest& request, const std::string& deviceRoot);
+
+// The session told how to answer and what to do with frames, as the request says.
+void Configure(Session* session, const frontend::BenchRequest& request);
+
+enum class Wait { Done, Ended, Cancelled, Stuck };
+// Waits until the program is idle: Ended when it ended instead.
+Wait WaitUntilIdle(handheld::DeviceHandle& device, const frontend::CancelToken& cancel);
 // Lets the device run `ms` milliseconds: a sleep on the real clock, RunFor on the virtual one.
-void LetRun(uint32_t ms, handheld::ClockKind clock);
-// Closes the program as "Exit" does and waits up to `limitMs` for it to end. False if it did not. The
-// limit starts once the program has taken all the input queued before (a long script's commands):
-// while it still works through that queue, taking one at least every `limitMs`, it is not stuck.
-bool CloseProgram(uint32_t limitMs);
+Wait LetRun(handheld::DeviceHandle& device, uint32_t ms, handheld::ClockKind clock, const frontend::CancelToken& cancel);
+// Closes the program as "Exit" does and waits up to `limitMs` for it to end: Ended once it has, Stuck
+// when it did not (it cannot be joined). The limit starts once the program has taken all the input
+// queued before (a long script's commands): while it still works through that queue, taking one at
+// least every `limitMs`, it is not stuck.
+Wait CloseProgram(handheld::DeviceHandle& device, uint32_t limitMs, const frontend::CancelToken& cancel);
 
 }  // namespace batch

@@ -7,8 +7,8 @@
 
 namespace batch {
 
-DeviceScores ReadDeviceScores() {
-  return handheld::OnDevice([] {
+DeviceScores ReadDeviceScores(handheld::DeviceHandle& device) {
+  return device.OnDevice([] {
     DeviceScores copy;
     for (int slot = 0; slot < kResultSlots; ++slot) {
       copy.texts[slot] = ResultTable[slot];

@@ -8,6 +8,7 @@
 
 #include "bench/results.h"
 #include "frontend/report/results_output.h"
+#include "handheld/device.h"
 
 namespace batch {
 
@@ -16,7 +17,7 @@ struct DeviceScores {
   std::array<ScoreRecord, kResultSlots> records;
 };
 
-DeviceScores ReadDeviceScores();
+DeviceScores ReadDeviceScores(handheld::DeviceHandle& device);
 
 // The highest record sequence in the copy: stretches stored later are newer than this copy.
 uint32_t LatestSequence(const DeviceScores& scores);

@@ -26,6 +26,8 @@ struct FramePacing {
 class FrameMailbox {
  public:
   explicit FrameMailbox(const FramePacing& pacing) : pacing_(pacing) {}
+  // The front end's thread: pacing learnt later (the display's refresh, once the window is open).
+  void Pace(const FramePacing& pacing) { pacing_ = pacing; }
 
   // The handheld's thread: a copy of the frame asked for.
   void Put(const handheld::FrameView& view);
@@ -47,7 +49,7 @@ class FrameMailbox {
  private:
   bool Take();
 
-  const FramePacing pacing_;
+  FramePacing pacing_;
   std::mutex mutex_;
   handheld::RawFrame frame_;  // the newest frame not yet taken
   bool fresh_ = false;

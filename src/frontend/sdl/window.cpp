@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,7 +26,10 @@
 #include <vector>
 
 #include "app/art.h"
-#include "frontend/atomic_file.h"
+#include "frontend/core/frame_mailbox.h"
+#include "frontend/core/interrupt.h"
+#include "frontend/core/process_end.h"
+#include "frontend/core/seam_chain.h"
 #include "frontend/sdl/key_map.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/overlay.h"
@@ -68,82 +72,48 @@ constexpr const PresentPath& kDefaultPath = kPaths[0];
 
 // Shared between the seam callbacks (handheld's thread), the screenshot threads and the main loop.
 struct Shared {
-  handheld::FrontEndSeam outer;  // the driver's callbacks, called beside ours
-  std::mutex mutex;
-  handheld::RawFrame frame;      // the newest frame not yet taken, raw
-  bool fresh = false;
+  explicit Shared(const FramePacing& pacing) : frames(pacing) {}
+  FrameMailbox frames;
+  SeamChain chain;               // ours beside the driver's callbacks
   std::atomic<bool> raise{false};
   std::atomic<bool> exited{false};
   std::atomic<bool> captureFailed{false};
-  std::atomic<bool> firstFrameSent{false};  // the first frame wakes the loop at once (start-up time)
 };
 
-void OnPresent(void* context, const handheld::FrameView& view) {
-  auto* shared = static_cast<Shared*>(context);
-  {
-    std::lock_guard<std::mutex> lock(shared->mutex);
-    shared->frame.CopyFrom(view);
-    shared->fresh = true;
-  }
-  // The loop otherwise sees a frame at its next look, up to a refresh later. Only the first one is
-  // worth an event: it is the start-up screen, drawn before any test runs.
-  if (!shared->firstFrameSent.exchange(true)) {
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
-  }
-  if (shared->outer.present) shared->outer.present(shared->outer.context, view);
-}
-
-void OnFrameDrawn(void* context, const handheld::FrameView& view) {
-  auto* shared = static_cast<Shared*>(context);
-  shared->outer.frameDrawn(shared->outer.context, view);
-}
-
-void OnRaise(void* context) {
-  auto* shared = static_cast<Shared*>(context);
-  shared->raise = true;
-  if (shared->outer.raise) shared->outer.raise(shared->outer.context);
-}
-
-handheld::BoxAnswer OnAnswerBox(void* context, const std::u16string& text, const std::u16string& caption,
-                                uint32_t buttons) {
-  auto* shared = static_cast<Shared*>(context);
-  return shared->outer.answerBox(shared->outer.context, text, caption, buttons);
-}
-
-void OnExited(void* context, int exitCode) {
-  auto* shared = static_cast<Shared*>(context);
-  if (shared->outer.exited) shared->outer.exited(shared->outer.context, exitCode);
-  shared->exited = true;
-}
+void OnPresent(void* context, const handheld::FrameView& view) { static_cast<Shared*>(context)->frames.Put(view); }
+void OnRaise(void* context) { static_cast<Shared*>(context)->raise = true; }
+void OnExited(void* context, int) { static_cast<Shared*>(context)->exited = true; }
 
 // Waits up to limitMs for the device's program to end.
-bool WaitForDeviceEnd(int limitMs) {
+bool WaitForDeviceEnd(handheld::DeviceHandle& device, int limitMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (handheld::DeviceRunning()) {
+  while (device.Running()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
 }
 
-// The X connection broke (x_errors.h): nothing of SDL can be used any more. The device is closed as
-// the window's close button would, given the time a test needs to finish, and the process ends.
+// The device of the window that is open, for the X connection's handler.
+handheld::DeviceHandle* openDevice = nullptr;
+
+// The X connection broke (x_errors.h), inside one of the loop's SDL calls: nothing of SDL can be used
+// any more. The device is closed as the window's close button would, given the time a test needs to
+// finish, and the process ends.
 [[noreturn]] void StopAfterLostDisplay(const char* why) {
-  handheld::RequestClose();
-  const bool stopped = WaitForDeviceEnd(kStopLimitMs);
-  if (stopped) handheld::JoinDevice();
+  handheld::DeviceHandle& device = *openDevice;
+  device.RequestClose();
+  const bool stopped = WaitForDeviceEnd(device, kStopLimitMs);
+  if (stopped) device.Join();
   std::fprintf(stderr, "quorvane: %s; %s\n", why,
                stopped ? "the handheld was stopped" : "the handheld did not stop within 10 s");
-  std::fflush(stderr);
-  RemovePendingTempFiles();
-  _exit(1);
+  EndProcess(1);
 }
 
 class Window {
  public:
-  Window(const WindowOptions& options, Shared* shared) : options_(options), shared_(shared) {}
+  Window(const WindowOptions& options, Shared* shared, handheld::DeviceHandle* device)
+      : options_(options), shared_(shared), device_(device) {}
   ~Window() { Close(); }
 
   bool Open(std::string* error);
@@ -159,7 +129,6 @@ class Window {
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleClick(const SDL_MouseButtonEvent& button);
-  void TakeFrame();
   void ShowFrame();
   void Render();
   void ToggleFullScreen();
@@ -169,22 +138,17 @@ class Window {
 
   WindowOptions options_;
   Shared* shared_;
+  handheld::DeviceHandle* device_;
   PresentPath path_ = kDefaultPath;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<KeyMapOverlay> overlay_;
   std::vector<uint32_t> wide_;
-  handheld::RawFrame raw_;         // the frame taken from the handheld, raw
-  handheld::Screen frame_;         // ... in screen order: what the window shows
-  handheld::Screen shownFrame_;
-  bool haveFrame_ = false;
+  bool haveFrame_ = false;  // a frame is on the texture
   Viewport view_;
   bool dirty_ = true;
   bool shown_ = false;
-  bool requested_ = false;  // a frame request is out
-  bool soon_ = false;       // ask for a frame at the next turn (input just went in)
-  int unchanged_ = 0;       // frames in a row that showed nothing new
   bool overlayShown_ = false;
   Uint32 noticeUntil_ = 0;  // the title tells of a failed screenshot until then
   std::string lost_;
@@ -244,7 +208,6 @@ bool Window::Open(std::string* error) {
   overlay_ = std::make_unique<KeyMapOverlay>(renderer_);
   Mark("renderer made");
   if (path_.widen) wide_.resize(kScreenPixels);
-  frame_.assign(kScreenPixels, 0);
   // The window stays hidden until the first frame (or a second at most): a second copy of the program,
   // which only raises the first and ends, then never flashes a window, and nobody sees a black one.
   Relayout();
@@ -280,26 +243,29 @@ void Window::Loop(const std::function<void()>& shown) {
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
       mode.refresh_rate > 0)
     refresh = mode.refresh_rate;
-  const Uint64 frequency = SDL_GetPerformanceFrequency();
-  const Uint64 period = frequency / Uint64(refresh);
-  const Uint64 opened = SDL_GetPerformanceCounter();
-  Uint64 nextRequest = 0;
+  // One request per refresh; half a second without a change: ten a second.
+  FramePacing pacing;
+  pacing.refreshMs = 1000.0 / refresh;
+  pacing.quietFrames = refresh / 2;
+  pacing.quietIntervalMs = pacing.refreshMs * std::max(1, refresh / 10);
+  shared_->frames.Pace(pacing);
+  const double frequency = double(SDL_GetPerformanceFrequency());
+  auto nowMs = [frequency] { return double(SDL_GetPerformanceCounter()) * 1000.0 / frequency; };
+  const double opened = nowMs();
 
   for (;;) {
-    if (shared_->exited || !handheld::DeviceRunning()) return;
+    if (shared_->exited || !device_->Running()) return;
+    // A bench under the window that was interrupted: the loop ends the process (process_end.h).
+    if (const CancelToken& interrupted = InterruptToken(); interrupted.Cancelled()) EndInterrupted(interrupted.Reason());
     lost_ = WindowLost();
     if (!lost_.empty()) return;
-    TakeFrame();
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (soon_ || (!requested_ && now >= nextRequest)) {
-      handheld::RequestFrame();
-      requested_ = true;
-      soon_ = false;
-      // Half a second without a change: ask ten times a second only, until something moves again.
-      // Input asks at once anyway, so only a timer's first change can show that late.
-      nextRequest = now + (unchanged_ >= refresh / 2 ? period * Uint64(std::max(1, refresh / 10)) : period);
+    const double converted = shared_->frames.convertMs();
+    if (shared_->frames.Poll(nowMs(), device_)) {
+      if (!haveFrame_) Mark("first frame received");
+      ShowFrame();
     }
-    if (!shown_ && (haveFrame_ || SDL_GetPerformanceCounter() - opened >= frequency)) {
+    if (stats_.enabled) stats_.copyNs += (shared_->frames.convertMs() - converted) * 1e6;
+    if (!shown_ && (haveFrame_ || nowMs() - opened >= 1000)) {
       shown_ = true;
       SDL_ShowWindow(window_);
       if (options_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -317,10 +283,13 @@ void Window::Loop(const std::function<void()>& shown) {
     }
 
     // Sleep until an event arrives or the next request is due; a frame asked for meanwhile is picked
-    // up then. While an answer is outstanding, look again every refresh.
-    now = SDL_GetPerformanceCounter();
-    Uint64 left = nextRequest > now ? nextRequest - now : period;
-    int timeoutMs = std::clamp(int((left * 1000 + frequency - 1) / frequency), 1, 100);
+    // up then. While an answer is outstanding, look again every refresh. Until the first frame, look
+    // every millisecond: the start-up screen shows as soon as it is drawn, and the handheld's thread
+    // never has to wake this loop through SDL.
+    const double now = nowMs();
+    const double next = shared_->frames.NextRequestMs();
+    const double left = next > now ? next - now : pacing.refreshMs;
+    const int timeoutMs = haveFrame_ ? std::clamp(int(std::ceil(left)), 1, 100) : 1;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeoutMs)) {
       HandleEvent(event);
@@ -329,36 +298,14 @@ void Window::Loop(const std::function<void()>& shown) {
   }
 }
 
-void Window::TakeFrame() {
-  {
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    if (!shared_->fresh) return;
-    std::swap(raw_.words, shared_->frame.words);
-    raw_.profile = shared_->frame.profile;
-    shared_->fresh = false;
-  }
-  if (!haveFrame_) Mark("first frame received");
-  requested_ = false;
-  Uint64 start = stats_.enabled ? SDL_GetPerformanceCounter() : 0;
-  handheld::ConvertFrame(raw_, &frame_);
-  if (stats_.enabled) stats_.copyNs += double(SDL_GetPerformanceCounter() - start) * 1e9 / double(SDL_GetPerformanceFrequency());
-  // An idle handheld answers every request with the same screen: show only what changed.
-  if (!haveFrame_ || frame_ != shownFrame_) {
-    ShowFrame();
-    shownFrame_ = frame_;
-    unchanged_ = 0;
-  } else {
-    ++unchanged_;
-  }
-}
-
 void Window::ShowFrame() {
   Uint64 start = stats_.enabled ? SDL_GetPerformanceCounter() : 0;
+  const handheld::Screen& frame = shared_->frames.Shown();
   if (path_.widen) {
-    WidenScreen(frame_.data(), wide_.data(), wide_.size());
+    WidenScreen(frame.data(), wide_.data(), wide_.size());
     SDL_UpdateTexture(texture_, nullptr, wide_.data(), kScreenWidth * 4);
   } else {
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 2);
+    SDL_UpdateTexture(texture_, nullptr, frame.data(), kScreenWidth * 2);
   }
   haveFrame_ = true;
   dirty_ = true;
@@ -405,7 +352,7 @@ void Window::SaveScreenshot() {
   }
   std::string dir = options_.captureDir;
   Shared* shared = shared_;
-  captures_.emplace_back([dir, shared, screen = frame_] {
+  captures_.emplace_back([dir, shared, screen = shared_->frames.Shown()] {
     std::string error;
     std::string path = WriteNumberedPng(dir, screen, &error);
     if (path.empty()) {
@@ -435,7 +382,7 @@ void Window::HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          handheld::RequestClose();
+          device_->RequestClose();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -485,15 +432,14 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
     case KeyAction::Kind::Screenshot:
       SaveScreenshot();
       return;
-    case KeyAction::Kind::Desktop:
-      handheld::PressKey(action.key);
+    case KeyAction::Kind::Key:
+      device_->Press(action.key);
       break;
     case KeyAction::Kind::Ctrl:
-      handheld::PressCtrl(action.letter);
+      device_->PressCtrl(action.letter);
       break;
   }
-  soon_ = true;
-  unchanged_ = 0;
+  shared_->frames.InputSent();
 }
 
 void Window::HandleClick(const SDL_MouseButtonEvent& button) {
@@ -511,9 +457,8 @@ void Window::HandleClick(const SDL_MouseButtonEvent& button) {
   int y = int(int64_t(button.y) * outputHeight / std::max(1, windowHeight));
   int screenX = 0, screenY = 0;
   if (WindowToScreen(view_, x, y, &screenX, &screenY)) {
-    handheld::Tap(screenX, screenY);
-    soon_ = true;
-    unchanged_ = 0;
+    device_->Tap(screenX, screenY);
+    shared_->frames.InputSent();
   }
 }
 
@@ -562,49 +507,48 @@ bool WindowAvailable(std::string* reason) {
 }
 
 int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& device, handheld::FrontEndSeam seam,
-              std::function<int()> program, std::function<void()> driver, std::string* error) {
+              std::function<int()> program, std::function<void(handheld::DeviceHandle&)> driver, std::string* error) {
   Mark("window front end entered");
   if (!StartVideo(error)) return 1;
-  Shared shared;
-  shared.outer = seam;
+  Shared shared{FramePacing{}};
+  shared.chain.outer = seam;
+  shared.chain.ours.context = &shared;
+  shared.chain.ours.present = OnPresent;
+  shared.chain.ours.raise = OnRaise;
+  shared.chain.ours.exited = OnExited;
   std::string failure;
   std::string lost;
   int exitCode = 1;
   {
-    Window window(options, &shared);
+    handheld::DeviceHandle handle;
+    Window window(options, &shared, &handle);
     if (window.Open(&failure)) {
-      handheld::FrontEndSeam ours;
-      ours.context = &shared;
-      ours.present = OnPresent;
-      ours.frameDrawn = seam.frameDrawn ? OnFrameDrawn : nullptr;
-      ours.raise = OnRaise;
-      ours.answerBox = seam.answerBox ? OnAnswerBox : nullptr;
-      ours.exited = OnExited;
-      if (handheld::StartDevice(device, ours, std::move(program), &failure)) {
+      handle = handheld::StartDevice(device, shared.chain.Seam(), std::move(program), &failure);
+      if (handle) {
         Mark("device started");
+        openDevice = &handle;
         OnDisplayLost(StopAfterLostDisplay);
         // The driver starts once the window shows its first frame, so that the window's own start-up
         // (mapping, first draws) does not run beside the driver's first test and cost it time.
         std::thread driverThread;
         window.Loop([&] {
-          if (driver) driverThread = std::thread(std::move(driver));
+          if (driver) driverThread = std::thread(std::move(driver), std::ref(handle));
         });
         lost = window.lost();
         if (!lost.empty()) {
           // The window is gone but the X server is not: the device is closed as the close button
           // would, and given the time a test needs to end.
-          handheld::RequestClose();
-          if (!WaitForDeviceEnd(kStopLimitMs)) {
+          handle.RequestClose();
+          if (!WaitForDeviceEnd(handle, kStopLimitMs)) {
             std::fprintf(stderr, "quorvane: %s; the handheld did not stop within 10 s\n", lost.c_str());
-            std::fflush(stderr);
-            RemovePendingTempFiles();
-            _exit(1);
+            EndProcess(1);
           }
         }
-        exitCode = handheld::JoinDevice();
         if (driverThread.joinable()) driverThread.join();
+        exitCode = handle.Join();
         ClosingWindow();
         OnDisplayLost(nullptr);
+        openDevice = nullptr;
         PrintStats(window.stats());
       }
     }
@@ -619,6 +563,13 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
     return 1;
   }
   return exitCode;
+}
+
+std::string WindowWatcher::Watch(const handheld::DeviceOptions& device, const handheld::FrontEndSeam& seam,
+                                 std::function<int()> program, std::function<void(handheld::DeviceHandle&)> drive) {
+  std::string error;
+  RunWindow(options_, device, seam, std::move(program), std::move(drive), &error);
+  return error;
 }
 
 }  // namespace frontend

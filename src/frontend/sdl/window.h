@@ -7,6 +7,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include "frontend/core/bench_run.h"
 #include "handheld/device.h"
 
 namespace frontend {
@@ -23,12 +24,24 @@ bool WindowAvailable(std::string* reason);
 
 // Opens the window and runs it on the calling (main) thread until the device's program ends.
 // `seam` arrives with the callbacks of whoever drives the device (may be empty); the window adds its
-// own present and raise (calling any that were already set) and starts the device with `program`.
-// If `driver` is set it runs on a thread of its own once the device has started (the batch runner with
-// --window). Returns the program's exit code, or 1 with *error when the window or device cannot start
-// or the window was lost during the run (then the device was stopped first). When the X server goes
-// away the process ends from inside Xlib's handler with one line and status 1 (x_errors.h).
+// own present, raise and exited beside them (frontend/core/seam_chain.h) and starts the device with
+// `program`. If `driver` is set it runs on a thread of its own, with the window's device, once the
+// window shows its first frame (the bench with --window). Returns the program's exit code, or 1 with
+// *error when the window or device cannot start or the window was lost during the run (then the
+// device was stopped first). When the X server goes away, or a bench under the window is interrupted,
+// the loop ends the process (frontend/core/process_end.h).
 int RunWindow(const WindowOptions& window, const handheld::DeviceOptions& device, handheld::FrontEndSeam seam,
-              std::function<int()> program, std::function<void()> driver, std::string* error);
+              std::function<int()> program, std::function<void(handheld::DeviceHandle&)> driver, std::string* error);
+
+// The window as what watches a bench (`quorvane bench --window`).
+class WindowWatcher : public batch::BenchWatcher {
+ public:
+  explicit WindowWatcher(const WindowOptions& options) : options_(options) {}
+  std::string Watch(const handheld::DeviceOptions& device, const handheld::FrontEndSeam& seam,
+                    std::function<int()> program, std::function<void(handheld::DeviceHandle&)> drive) override;
+
+ private:
+  WindowOptions options_;
+};
 
 }  // namespace frontend

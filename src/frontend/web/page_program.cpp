@@ -1,30 +1,31 @@
 // The page's program (see page_program.h).
 #include "frontend/web/page_program.h"
 
-#include "frontend/core/bench_run.h"
-#include "frontend/batch/headless.h"
-
 namespace webpage {
 namespace {
 
-// Frames the handheld is asked for once nothing has changed for this many in a row: ten a second.
-constexpr int kQuietFrames = 30;
-constexpr double kQuietIntervalMs = 100;
-// A request that was not answered (the program was busy starting, say) is asked again.
-constexpr double kRequestLostMs = 250;
+// The page looks once per display refresh (requestAnimationFrame): each look may ask for a frame,
+// ten a second once 30 in a row showed nothing new; its main thread never waits for a lock.
+frontend::FramePacing PagePacing() {
+  frontend::FramePacing pacing;
+  pacing.refreshMs = 0;
+  pacing.quietFrames = 30;
+  pacing.waitForLock = false;
+  return pacing;
+}
 
 }  // namespace
 
 PageProgram::PageProgram(std::string deviceRoot, std::function<int()> program)
-    : deviceRoot_(std::move(deviceRoot)), program_(std::move(program)) {}
+    : deviceRoot_(std::move(deviceRoot)), program_(std::move(program)), frames_(PagePacing()) {}
 
 PageProgram::~PageProgram() {
-  if (bench_.joinable()) bench_.join();
-  if (handheld::DeviceRunning() && !batch::CloseProgram(batch::kCloseLimitMs)) {
-    session_.release();  // its device, stuck in a test, still calls into it
+  if (driver_.joinable()) driver_.join();
+  if (device_.Running() && batch::CloseProgram(device_, batch::kCloseLimitMs, cancel_) == batch::Wait::Stuck) {
+    bench_.release();  // its device, stuck in a test, still calls into the session
     return;
   }
-  handheld::JoinDevice();
+  device_.Join();
 }
 
 bool PageProgram::Claim(PageState state) {
@@ -34,6 +35,12 @@ bool PageProgram::Claim(PageState state) {
   return true;
 }
 
+void PageProgram::Fail(const std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_ = PageState::Failed;
+  error_ = error;
+}
+
 bool PageProgram::Start(const std::string& profile) {
   if (!Claim(PageState::Running)) return false;
   handheld::DeviceOptions device;
@@ -41,58 +48,52 @@ bool PageProgram::Start(const std::string& profile) {
   device.profile = profile;
   device.singleInstance = false;  // a page has no other copies to find
   std::string error;
-  if (!StartDevice(device, handheld::FrontEndSeam{}, &error)) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_ = PageState::Failed;
-    error_ = "cannot start the device: " + error;
-  }
+  if (!StartDevice(device, handheld::FrontEndSeam{}, &error)) Fail("cannot start the device: " + error);
   return true;
 }
 
-bool PageProgram::Bench(const batch::Options& options) {
+// The device starts here, on the caller's thread; a thread of its own drives it as `quorvane bench`
+// does, since that waits.
+bool PageProgram::Bench(const frontend::BenchRequest& request) {
   if (!Claim(PageState::Benchmarking)) return false;
-  bench_ = std::thread([this, options] { RunBench(options); });
+  bench_ = std::make_unique<batch::BenchRun>(request);
+  std::string error;
+  if (!StartDevice(batch::DrivenDeviceOptions(request, deviceRoot_), bench_->Seam(), &error)) {
+    BenchResult result;
+    result.error = "cannot start the device: " + error;
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_ = PageState::Failed;
+    error_ = result.error;
+    result_ = std::move(result);
+    haveResult_ = true;
+    return true;
+  }
+  driver_ = std::thread([this] { DriveBench(); });
   return true;
 }
 
 bool PageProgram::StartDevice(const handheld::DeviceOptions& device, const handheld::FrontEndSeam& outer,
                               std::string* error) {
-  handheld::FrontEndSeam seam;
-  seam.context = this;
-  seam.present = OnPresent;
-  seam.frameDrawn = outer.frameDrawn ? OnFrameDrawn : nullptr;
-  seam.answerBox = outer.answerBox ? OnAnswerBox : nullptr;
-  seam.exited = OnExited;
-  outer_ = outer;
-  std::lock_guard<std::mutex> hold(device_);
-  return handheld::StartDevice(device, seam, program_, error);
+  chain_.outer = outer;
+  chain_.ours.context = this;
+  chain_.ours.present = OnPresent;
+  chain_.ours.exited = OnExited;
+  device_ = handheld::StartDevice(device, chain_.Seam(), program_, error);
+  return static_cast<bool>(device_);
 }
 
-// As `quorvane bench` runs it, on this thread, which may wait.
-void PageProgram::RunBench(const batch::Options& options) {
+void PageProgram::DriveBench() {
+  const batch::BenchOutcome outcome = bench_->Drive(device_, cancel_, [this](const std::string& where) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    progress_ = where;
+  });
   BenchResult result;
-  session_ = std::make_unique<batch::Session>();
-  session_->answerYes = options.flickerYes;
-  session_->hashFrames = options.frameHashes;
-  const std::vector<const batch::TestId*> tests = batch::ChosenTests(options);
-  batch::BenchOutcome outcome;
-  outcome.report = batch::NewReport(options, tests);
-  std::string error;
-  if (!StartDevice(batch::BatchDeviceOptions(options, deviceRoot_), batch::SeamFor(session_.get()), &error)) {
-    result.error = "cannot start the device: " + error;
+  if (outcome.status == batch::BenchStatus::Ok) {
+    result.ok = true;
+    result.json = batch::JsonText(outcome.report);
+    result.rows = batch::TableRows(outcome.report);
   } else {
-    batch::DriveBench(options, tests, session_.get(), [this](const std::string& where) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      progress_ = where;
-    }, &outcome);
-    if (outcome.ok) {
-      handheld::JoinDevice();
-      result.ok = true;
-      result.json = batch::JsonText(outcome.report);
-      result.rows = batch::TableRows(outcome.report);
-    } else {
-      result.error = outcome.error;
-    }
+    result.error = outcome.error;
   }
   std::lock_guard<std::mutex> lock(mutex_);
   progress_.clear();
@@ -103,99 +104,46 @@ void PageProgram::RunBench(const batch::Options& options) {
 }
 
 void PageProgram::OnPresent(void* context, const handheld::FrameView& view) {
-  auto* page = static_cast<PageProgram*>(context);
-  std::lock_guard<std::mutex> lock(page->frameMutex_);
-  page->frame_.CopyFrom(view);
-  page->fresh_ = true;
-}
-
-void PageProgram::OnFrameDrawn(void* context, const handheld::FrameView& view) {
-  auto* page = static_cast<PageProgram*>(context);
-  page->outer_.frameDrawn(page->outer_.context, view);
-}
-
-handheld::BoxAnswer PageProgram::OnAnswerBox(void* context, const std::u16string& text, const std::u16string& caption,
-                                             uint32_t buttons) {
-  auto* page = static_cast<PageProgram*>(context);
-  return page->outer_.answerBox(page->outer_.context, text, caption, buttons);
+  static_cast<PageProgram*>(context)->frames_.Put(view);
 }
 
 // The screen stays as the program left it, as a handheld's does: its last picture is the page's next
 // frame, though nobody asked for one.
-void PageProgram::OnExited(void* context, int exitCode) {
+void PageProgram::OnExited(void* context, int) {
   auto* page = static_cast<PageProgram*>(context);
-  if (page->outer_.exited) page->outer_.exited(page->outer_.context, exitCode);
-  {
-    handheld::RawFrame last = handheld::GrabFrame();
-    std::lock_guard<std::mutex> lock(page->frameMutex_);
-    std::swap(page->frame_, last);
-    page->fresh_ = true;
-  }
+  page->frames_.PutRaw(handheld::GrabFrame());
   std::lock_guard<std::mutex> lock(page->mutex_);
   if (page->state_ == PageState::Running) page->state_ = PageState::Closed;
 }
 
-// Input reaches only the person's running program, and never a device being made.
-void PageProgram::Forward(const std::function<void()>& input) {
-  std::unique_lock<std::mutex> hold(device_, std::try_to_lock);
-  if (!hold.owns_lock()) return;
+// Input reaches only the person's running program, never a bench (which answers its own boxes).
+void PageProgram::Forward(const std::function<void(handheld::DeviceHandle&)>& input) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ != PageState::Running) return;
   }
-  input();
-  nextRequest_ = 0;  // show what the input did at the next refresh
-  unchanged_ = 0;
+  input(device_);
+  frames_.InputSent();  // show what the input did at the next refresh
 }
 
 frontend::KeyAction PageProgram::Key(const frontend::PressedKey& press) {
   const frontend::KeyAction action = frontend::MapWindowKey(press);
-  if (action.kind == frontend::KeyAction::Kind::Desktop) Forward([&] { handheld::PressKey(action.key); });
-  if (action.kind == frontend::KeyAction::Kind::Ctrl) Forward([&] { handheld::PressCtrl(action.letter); });
+  if (action.kind == frontend::KeyAction::Kind::Key) Forward([&](handheld::DeviceHandle& d) { d.Press(action.key); });
+  if (action.kind == frontend::KeyAction::Kind::Ctrl) Forward([&](handheld::DeviceHandle& d) { d.PressCtrl(action.letter); });
   return action;
 }
 
-void PageProgram::Button(handheld::Key key) { Forward([key] { handheld::PressKey(key); }); }
+void PageProgram::Button(handheld::Key key) { Forward([key](handheld::DeviceHandle& d) { d.Press(key); }); }
 
 void PageProgram::Tap(int x, int y) {
   if (x < 0 || y < 0 || x >= handheld::kScreenWidth || y >= handheld::kScreenHeight) return;
-  Forward([x, y] { handheld::Tap(x, y); });
+  Forward([x, y](handheld::DeviceHandle& d) { d.Tap(x, y); });
 }
 
 bool PageProgram::PollFrame(double nowMs, handheld::Screen* out) {
-  bool got = false;
-  {
-    std::unique_lock<std::mutex> lock(frameMutex_, std::try_to_lock);
-    if (lock.owns_lock() && fresh_) {
-      std::swap(taken_.words, frame_.words);
-      taken_.profile = frame_.profile;
-      fresh_ = false;
-      got = true;
-    }
-  }
-  bool changed = false;
-  if (got) {
-    requested_ = false;
-    handheld::ConvertFrame(taken_, &converted_);
-    if (converted_ != shown_) {
-      std::swap(shown_, converted_);
-      changed = true;
-      unchanged_ = 0;
-    } else {
-      ++unchanged_;
-    }
-  }
-  if ((!requested_ || nowMs - requestedAt_ >= kRequestLostMs) && nowMs >= nextRequest_) {
-    std::unique_lock<std::mutex> hold(device_, std::try_to_lock);
-    if (hold.owns_lock() && handheld::DeviceRunning()) {
-      handheld::RequestFrame();
-      requested_ = true;
-      requestedAt_ = nowMs;
-      nextRequest_ = unchanged_ >= kQuietFrames ? nowMs + kQuietIntervalMs : 0;
-    }
-  }
-  if (changed) *out = shown_;
-  return changed;
+  if (!frames_.Poll(nowMs, &device_)) return false;
+  *out = frames_.Shown();
+  return true;
 }
 
 PageState PageProgram::State() {

@@ -17,9 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "frontend/batch/options.h"
+#include "frontend/core/bench_run.h"
+#include "frontend/core/frame_mailbox.h"
+#include "frontend/core/seam_chain.h"
 #include "frontend/report/results_output.h"
-#include "frontend/core/bench_session.h"
 #include "frontend/window_keys.h"
 #include "handheld/device.h"
 
@@ -51,7 +52,7 @@ class PageProgram {
 
   // The one run of the page: false (and nothing done) when one was asked for already.
   bool Start(const std::string& profile);
-  bool Bench(const batch::Options& options);
+  bool Bench(const frontend::BenchRequest& request);
 
   // What the person did. A key returns what it means (window_keys.h): Desktop and Ctrl keys are
   // passed on to the handheld here; full screen, key map and screenshot are the page's to do.
@@ -73,15 +74,14 @@ class PageProgram {
 
  private:
   static void OnPresent(void* context, const handheld::FrameView& view);
-  static void OnFrameDrawn(void* context, const handheld::FrameView& view);
-  static handheld::BoxAnswer OnAnswerBox(void* context, const std::u16string& text, const std::u16string& caption,
-                                         uint32_t buttons);
   static void OnExited(void* context, int exitCode);
 
   bool Claim(PageState state);
+  // Starts the device (on the browser's main thread, before any other thread may use it).
   bool StartDevice(const handheld::DeviceOptions& device, const handheld::FrontEndSeam& outer, std::string* error);
-  void RunBench(const batch::Options& options);
-  void Forward(const std::function<void()>& input);
+  void DriveBench();
+  void Fail(const std::string& error);
+  void Forward(const std::function<void(handheld::DeviceHandle&)>& input);
 
   const std::string deviceRoot_;
   const std::function<int()> program_;
@@ -92,23 +92,14 @@ class PageProgram {
   bool haveResult_ = false;
   BenchResult result_;
 
-  // The bench session's callbacks, beside the page's own; set before the device starts.
-  handheld::FrontEndSeam outer_;
-  std::unique_ptr<batch::Session> session_;
-  std::thread bench_;
+  // Set on the browser's main thread before the device starts, and never again.
+  frontend::SeamChain chain_;
+  std::unique_ptr<batch::BenchRun> bench_;
+  handheld::DeviceHandle device_;
+  frontend::CancelToken cancel_;  // never set: a page's bench ends with the page
+  std::thread driver_;
 
-  // Held while the device is being made; input and frame requests only try it, never wait.
-  std::mutex device_;
-
-  std::mutex frameMutex_;
-  handheld::RawFrame frame_;
-  bool fresh_ = false;
-  // The caller's side of the frames.
-  bool requested_ = false;
-  double requestedAt_ = 0, nextRequest_ = 0;
-  int unchanged_ = 0;
-  handheld::RawFrame taken_;
-  handheld::Screen converted_, shown_;
+  frontend::FrameMailbox frames_;
 };
 
 }  // namespace webpage

@@ -1,0 +1,46 @@
+// One bench request: what to run and how, whoever asks (the command line's `bench` and `script`, the
+// web page's address). The option table (bench_options.h) reads and writes these fields; their
+// initial values are the defaults both show.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/resource_ids.h"
+#include "bench/scores.h"
+#include "handheld/device.h"
+
+namespace frontend {
+
+enum class DumpFormat { Raw, Png };
+
+struct BenchRequest {
+  std::string device = "portrait565";  // the display profile
+  handheld::ClockKind clock = handheld::ClockKind::Real;
+  std::vector<std::string> tests;      // empty: all six
+  int runs = 1;
+  int warmup = 0;
+  bool flickerYes = false;             // the answer to the Flicker test's question
+  bool frameHashes = false;            // every frame's hash in the JSON (first run only)
+  std::string dumpFrames;              // the frame dumps' folder; empty: none
+  DumpFormat dumpFormat = DumpFormat::Raw;
+  std::string screenshot;              // the screen at the end, as PNG; empty: none
+};
+
+// A test the bench can run: its id on the command line, its menu command, its folder in frame dumps.
+using TestId = BenchTest;
+// The six tests in menu order.
+const std::vector<TestId>& TestIds();
+const TestId* FindTest(std::string_view name);
+// Their ids in that order, between `separator`s ("display float integer ..." with a space).
+std::string TestIdList(std::string_view separator);
+// Adds `name` to a run's tests unless it is there: a test named twice runs once, at its first place
+// (a run holds each score once).
+void AddTestOnce(std::vector<std::string>* tests, const std::string& name);
+// The most runs (and warm-up runs) a bench takes.
+constexpr int kMaxRuns = 100000;
+// The menu command that closes the program ("Exit").
+constexpr uint32_t kExitCommand = IDM_EXIT;
+
+}  // namespace frontend
