@@ -52,6 +52,12 @@ function(quorvane_frontend_sort build out)
   set(${out} ${chosen} PARENT_SCOPE)
 endfunction()
 
+# Emscripten's linker (lld) finds archive members in any order: a rescan group is a plain list there.
+if(EMSCRIPTEN)
+  set(CMAKE_CXX_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
+  set(CMAKE_CXX_LINK_GROUP_USING_RESCAN "" "")
+endif()
+
 # The front end's library of one build: q_frontend, from every source its folders allow.
 function(quorvane_frontend_library build)
   file(GLOB_RECURSE all RELATIVE ${PROJECT_SOURCE_DIR}/src/frontend CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/frontend/*.cpp)
