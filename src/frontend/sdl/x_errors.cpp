@@ -1,6 +1,8 @@
 // The X error handlers (see x_errors.h).
 #include "frontend/sdl/x_errors.h"
 
+#include "frontend/core/process_end.h"
+
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -36,8 +38,7 @@ int OnXIOError(Display*) {
   const char* why = "the display was lost (the X connection broke)";
   if (auto stop = stopper.load()) stop(why);
   std::fprintf(stderr, "quorvane: %s\n", why);
-  std::fflush(stderr);
-  _exit(1);
+  EndProcess(1);
 }
 
 }  // namespace
