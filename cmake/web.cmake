@@ -35,7 +35,7 @@ file(CREATE_LINK ${QUORVANE_NLOHMANN_JSON}/nlohmann ${CMAKE_BINARY_DIR}/host-hea
 # The front end of the page: its own part (frontend/web) and what it shares with the batch runner and
 # the window (the bench's driver and report, the frame hashes, the key mapping). No SDL, no libpng.
 set(web_frontend_sources)
-foreach(file atomic_file echo frame_hash png_writer window_keys
+foreach(file atomic_file frame_hash png_writer window_keys
              batch/bench_run batch/device_scores batch/dump_writer batch/headless batch/interrupt
              batch/results_output batch/session batch/stats batch/test_ids
              web/page_query web/dom_keys web/page_program web/no_png)

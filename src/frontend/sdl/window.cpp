@@ -26,6 +26,7 @@
 
 #include "app/art.h"
 #include "frontend/atomic_file.h"
+#include "frontend/echo.h"
 #include "frontend/sdl/key_map.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/overlay.h"
@@ -412,7 +413,7 @@ void Window::SaveScreenshot() {
       std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());
       shared->captureFailed = true;
     } else {
-      std::fprintf(stdout, "quorvane: screenshot saved to %s\n", path.c_str());
+      std::fprintf(stdout, "quorvane: screenshot saved to %s\n", EchoText(path, kEchoPathChars).c_str());
     }
     std::fflush(stdout);
   });
