@@ -30,6 +30,17 @@ printf 'key \033[2J\n' >"$WORK/escape.txt"
 expect_status 2 "$QUORVANE" script --device-root "$ROOT" "$WORK/escape.txt"
 one_line "an escape sequence" "unknown key '\\\\x1b\[2J'"
 ! grep -q $'\033' "$WORK/err" || fail "a raw escape character reached stderr"
+# A NUL would cut a file name short ("a" written for "a\0b.png"): the line is bad, and nothing is written.
+printf 'shot %s\0b.png\n' "$WORK/a" >"$WORK/nul.txt"
+expect_status 2 "$QUORVANE" script --device-root "$ROOT" --clock virtual - <"$WORK/nul.txt"
+one_line "a NUL in a file name" "standard input: line 1: holds a NUL byte"
+[ ! -e "$WORK/a" ] || fail "a script line with a NUL wrote $WORK/a"
+# Paths given on the command line or in the environment come back escaped, on one line.
+for given in $'x\e]0;pwned\a' $'x\ny'; do
+  expect_status 1 "$QUORVANE" bench --device-root "$given" integer
+  one_line "device root $(printf %q "$given")" 'device root "x\\\(x1b\]0;pwned\\x07\|ny\)" does not exist'
+  ! grep -q $'[\033\a]' "$WORK/err" || fail "a raw control character reached stderr: $(printf %q "$given")"
+done
 
 # Baselines follow the same rule as scripts, checked before anything runs: one that cannot be read is
 # 1; a folder, endless input, or a file that holds no results is 2. Its texts come back escaped.

@@ -1,6 +1,7 @@
 // Script parsing and the script driver.
 #include "frontend/batch/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <sstream>
@@ -29,6 +30,8 @@ std::vector<std::string> Words(const std::string& line) {
   for (std::string word; in >> word;) words.push_back(word);
   return words;
 }
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 bool Number(const std::string& word, uint32_t low, uint32_t high, uint32_t* out) {
   uint32_t value = 0;
@@ -105,6 +108,8 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction* action, std::s
   if (verb == "shot" || verb == "dump") {
     if (!arity(1, verb == "shot" ? "shot FILE.png" : "dump FILE.rgb565")) return false;
     action->kind = verb == "shot" ? ScriptAction::Shot : ScriptAction::Dump;
+    if (std::any_of(w[1].begin(), w[1].end(), IsControl))
+      return *why = Quote(w[1]) + " is not a file name (it holds a control character)", false;
     action->file = w[1];
     return true;
   }
@@ -133,6 +138,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>* actions, st
     ++number;
     if (line.size() > kLongestLine) {
       *error = "line " + std::to_string(number) + ": longer than " + std::to_string(kLongestLine) + " bytes";
+      return false;
+    }
+    // A NUL would end a file name early (`shot a\0b.png` would write "a"): no line may hold one.
+    if (line.find('\0') != std::string::npos) {
+      *error = "line " + std::to_string(number) + ": holds a NUL byte";
       return false;
     }
     if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
