@@ -45,17 +45,22 @@ done
 # Baselines follow the same rule as scripts, checked before anything runs: one that cannot be read is
 # 1; a folder, endless input, or a file that holds no results is 2. Its texts come back escaped.
 printf '{"device": 3' >"$WORK/cut.json"
+echo '{}' >"$WORK/empty.json"
+echo '{"scores": {"integer": {"median": "fast"}}}' >"$WORK/no-numbers.json"
 printf '%s' '{"device": {"name": "a\u0000b\u001b[2Jc"}, "scores": {"integer": {"median": 100}}}' >"$WORK/odd.json"
 baselines=(
   "1|$WORK/no-such.json|No such file or directory"
   "2|$WORK|is a folder, not a file"
   "2|/dev/zero|is larger than 4 MiB"
   "2|$WORK/cut.json|parse error"
+  "2|$WORK/empty.json|it holds no results"
+  "2|$WORK/no-numbers.json|it holds no results"
 )
 for row in "${baselines[@]}"; do
   IFS='|' read -r want file message <<<"$row"
   expect_status "$want" "$QUORVANE" bench --device-root "$ROOT" --baseline "$file" summary
   one_line "--baseline $file" "$message"
+  [ ! -s "$WORK/out" ] || fail "--baseline $file was refused only after the run"
 done
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --baseline "$WORK/odd.json" integer
 grep -q '^Compared with .*odd.json (a\\x00b\\x1b\[2Jc):$' "$WORK/out" || fail "the baseline's name: $(grep Compared "$WORK/out")"
