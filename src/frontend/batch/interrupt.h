@@ -1,6 +1,6 @@
-// SIGINT and SIGTERM during a batch run: the handler only records the signal; a watcher thread (and
-// the runner's own waits) notice it within 50 ms, remove the temporary files of writes in flight and
-// end the process with 128 + the signal's number (130, 143). A write in progress is let finish
+// SIGINT, SIGTERM and SIGHUP during a batch run: the handler only records the signal; a watcher thread
+// (and the runner's own waits) notice it within 50 ms, remove the temporary files of writes in flight
+// and end the process with 128 + the signal's number (130, 143, 129). A write in progress is let finish
 // first, so nothing is left half written, whatever the runner was waiting for at that moment.
 #pragma once
 
