@@ -196,7 +196,10 @@ const std::vector<Refused>& RefusedLines() {
       // Two outputs that are one file: only the last writer's bytes would be left.
       {{"bench", "--json", "same.out", "--csv", "same.out"}, "--json and --csv both write same.out", kRun},
       {{"bench", "--csv", "r.png", "--screenshot", "./r.png"}, "--csv and --screenshot both write ./r.png", kRun},
-      {{"bench", "--json", "-", "--csv", "/dev/stdout"}, "--json and --csv both write /dev/stdout"},
+      // Standard output by any name holds one document at most, and no screenshot.
+      {{"bench", "--json", "-", "--csv", "/dev/stdout"}, "--json and --csv both write standard output"},
+      {{"bench", "--csv", "/dev/fd/1", "--json", "/dev/stdout"}, "--json and --csv both write standard output", kRun},
+      {{"bench", "--screenshot", "/dev/stdout"}, "--screenshot needs a file name, not standard output", kRun},
       {{"bench", "--dump-frames", "out", "--json", "out"}, "--json and --dump-frames both write out", kRun},
       {{"bench", "--baseline", "-"}, "--baseline needs a file name, not '-'"},
       {{"bench", "--screenshot", "-"}, "--screenshot needs a file name, not '-'"},

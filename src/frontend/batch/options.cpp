@@ -384,6 +384,11 @@ bool Validate(Options& options, std::string* error) {
                                          {"--csv", options.csv},
                                          {"--screenshot", options.screenshot},
                                          {"--dump-frames", options.dumpFrames}},
+  // Another name for standard output (/dev/stdout, the file it is redirected to) is no file name either.
+  if (frontend::WritesStandardOutput(options.screenshot)) {
+    *error = "--screenshot needs a file name, not standard output";
+    return false;
+  }
                                         error);
 }
 
