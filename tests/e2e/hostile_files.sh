@@ -96,4 +96,33 @@ expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --progress never --clock
 [ -c /dev/null ] || fail "/dev/null is no longer a device"
 expect_status 1 "$QUORVANE" bench --device-root "$ROOT" --progress never --json "$WORK/data" summary
 one_line "--json FOLDER" "it is a folder"
+
+# Outputs refused before the run, not after it: a path of 4,094 bytes whose folder leaves no room for
+# the temporary name beside it (1), and a file where the frame dumps will make a test's folder (2).
+long=$WORK
+while [ $((${#long} + 202 + 2)) -lt 4094 ]; do long=$long/$(printf 'd%.0s' $(seq 200)); done
+long=$long/$(printf 'e%.0s' $(seq $((4094 - ${#long} - 3))))
+mkdir -p "$long"
+[ ${#long} = 4092 ] || fail "the long folder is ${#long} bytes"
+expect_status 1 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --json "$long/r" integer
+one_line "a 4,094-byte --json path" "File name too long"
+[ ! -s "$WORK/out" ] || fail "a 4,094-byte --json path was refused only after the run"
+expect_status 2 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --dump-frames "$WORK/frames" \
+  --json "$WORK/frames/display" display
+one_line "--json DIR/display" "^quorvane: --json and --dump-frames both write $WORK/frames/display$"
+[ ! -s "$WORK/out" ] || fail "--json DIR/display was refused only after the run"
+
+# A file size limit (ulimit -f) fails the write that passes it, in one line, exit 1, and leaves no
+# temporary file: results, frame dumps and a script's shot alike.
+mkdir -p "$WORK/limited"
+limited() { bash -c 'ulimit -f 2; exec "$@"' limited "$@"; }
+echo "shot $WORK/limited/a.png" >"$WORK/shot.txt"
+for command in "bench --json $WORK/limited/r.json integer" "bench --dump-frames $WORK/limited/frames integer" \
+  "script $WORK/shot.txt"; do
+  # shellcheck disable=SC2086 # the command's words
+  expect_status 1 limited "$QUORVANE" $command --device-root "$ROOT" --clock virtual
+  one_line "ulimit -f 2: $command" "File too large"
+  [ -z "$(find "$WORK/limited" -name '*.tmp-*')" ] || fail "ulimit -f 2: $command left $(find "$WORK/limited" -name '*.tmp-*')"
+done
+[ ! -e "$WORK/limited/r.json" ] && [ ! -e "$WORK/limited/a.png" ] || fail "ulimit -f 2 left a partial file"
 finish

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "frontend/atomic_file.h"
+#include "frontend/echo.h"
 #include "frontend/batch/interrupt.h"
 #include "frontend/device_file_warnings.h"
 
@@ -27,19 +29,37 @@ handheld::DeviceOptions BatchDeviceOptions(const Options& options, const std::st
   return device;
 }
 
-bool PrepareHeadless(const Options& options, const std::string& deviceRoot, Session* session) {
-  if (!HaveDeviceRoot(deviceRoot)) return false;
+int PrepareHeadless(const Options& options, const std::string& deviceRoot, const std::vector<std::string>& dumpFolders,
+                    Session* session) {
+  if (!HaveDeviceRoot(deviceRoot)) return 1;
   session->answerYes = options.flickerYes;
   session->dumpDir = options.dumpFrames;
   session->dumpFormat = options.dumpFormat;
   session->hashFrames = options.frameHashes;
   std::string error;
-  if (!options.dumpFrames.empty() && !frontend::MakeDirectories(options.dumpFrames, &error)) {
-    std::fprintf(stderr, "quorvane: %s\n", error.c_str());
-    return false;
+  if (!options.dumpFrames.empty()) {
+    if (!frontend::MakeDirectories(options.dumpFrames, &error)) {
+      std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+      return 1;
+    }
+    // A file where the frames go would be lost to them, or they to it, after the whole run.
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--json", &options.json}, {"--csv", &options.csv}, {"--screenshot", &options.screenshot}};
+    for (const auto& [option, file] : outputs) {
+      for (const std::string& folder : dumpFolders) {
+        if (!frontend::OutputWithin(*file, options.dumpFrames + "/" + folder)) continue;
+        std::fprintf(stderr, "quorvane: %s and --dump-frames both write %s\n", option,
+                     frontend::EchoText(*file, frontend::kEchoPathChars).c_str());
+        return 2;
+      }
+    }
+    if (!PrepareDumpFolders(options.dumpFrames, dumpFolders, options.replaceFrames, &error)) {
+      std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+      return 1;
+    }
   }
   InstallInterruptHandlers();
-  return true;
+  return 0;
 }
 
 bool StartHeadless(const Options& options, const std::string& deviceRoot, Session* session,

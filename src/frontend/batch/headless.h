@@ -24,9 +24,12 @@ bool HaveDeviceRoot(const std::string& deviceRoot);
 handheld::DeviceOptions BatchDeviceOptions(const Options& options, const std::string& deviceRoot);
 
 // Before the start: the device root checked, the session told how to answer and where frames go (the
-// dump folder made), SIGINT and SIGTERM handled. False, with one line on stderr, when the run cannot
-// start (exit status 1).
-bool PrepareHeadless(const Options& options, const std::string& deviceRoot, Session* session);
+// dump folder made, and readied for the subfolders `dumpFolders` this run dumps into, see
+// PrepareDumpFolders), SIGINT, SIGTERM and SIGHUP handled. Returns 0, or the exit status with one line
+// on stderr: 2 when an output (--json, --csv, --screenshot) lies in one of those subfolders, 1 when the
+// run cannot start for another reason.
+int PrepareHeadless(const Options& options, const std::string& deviceRoot, const std::vector<std::string>& dumpFolders,
+                    Session* session);
 
 // Starts the handheld without a window. False, with one line on stderr, when it cannot start.
 bool StartHeadless(const Options& options, const std::string& deviceRoot, Session* session,

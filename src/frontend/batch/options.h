@@ -56,6 +56,7 @@ struct Options {
   handheld::ClockKind clock = handheld::ClockKind::Real;
   std::string dumpFrames;
   DumpFormat dumpFormat = DumpFormat::Raw;
+  bool replaceFrames = false;      // remove an earlier run's frames from the folders this run dumps into
   // Script and mesh-info: the one file operand ("-" = standard input for scripts).
   std::string file;
 };

@@ -72,7 +72,9 @@ int RunBench(const Options& options, const std::string& deviceRoot, const std::f
   }
   // The frame dumps' folder is made first, so that a file may be asked for inside it.
   Session session;
-  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
+  std::vector<std::string> dumpFolders;
+  for (const TestId* test : tests) dumpFolders.push_back(test->name);
+  if (const int status = PrepareHeadless(options, deviceRoot, dumpFolders, &session); status != 0) return status;
   for (const std::string* target : {&options.json, &options.csv, &options.screenshot}) {
     std::string error;
     if (!target->empty() && *target != "-" && !frontend::CheckWritableTarget(*target, &error)) {

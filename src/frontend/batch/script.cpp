@@ -175,8 +175,14 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     return 2;
   }
 
+  // The folders the frames of this script go to, known from its actions.
+  std::vector<std::string> dumpFolders = {"other"};
+  for (std::string current = "other"; const ScriptAction& action : actions) {
+    current = DumpFolderFor(action, current);
+    AddTestOnce(&dumpFolders, current);
+  }
   Session session;
-  if (!PrepareHeadless(options, deviceRoot, &session)) return 1;
+  if (const int status = PrepareHeadless(options, deviceRoot, dumpFolders, &session); status != 0) return status;
   if (!StartHeadless(options, deviceRoot, &session, program)) return 1;
   // Closes the program as "Exit" does and joins it; one that will not close ends the process.
   auto close = [] {
