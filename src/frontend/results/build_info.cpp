@@ -7,6 +7,10 @@
 #include "frontend/results/host_context.h"
 #include "quorvane_build_info.h"
 
+#if defined(__EMSCRIPTEN__) && __has_include(<emscripten/version.h>)
+#include <emscripten/version.h>  // newer emscripten keeps its version there
+#endif
+
 namespace results {
 namespace {
 
@@ -62,6 +66,11 @@ BuildInfo ThisBuild() {
   build.describe = QUORVANE_BUILD_DESCRIBE;
   build.buildType = QUORVANE_BUILD_BUILD_TYPE[0] != '\0' ? QUORVANE_BUILD_BUILD_TYPE : kUnknown;
   build.compiler = QUORVANE_BUILD_COMPILER;
+#if defined(__EMSCRIPTEN_major__)
+  // CMake sees emscripten's Clang; the version that matters is emscripten's own.
+  build.compiler = "emscripten " + std::to_string(__EMSCRIPTEN_major__) + "." + std::to_string(__EMSCRIPTEN_minor__) +
+                   "." + std::to_string(__EMSCRIPTEN_tiny__) + " (" + build.compiler + ")";
+#endif
   build.flags = QUORVANE_BUILD_FLAGS;
   build.sanitizers = Sanitizers(build.flags);
 #if defined(__OPTIMIZE__)

@@ -16,6 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__EMSCRIPTEN__)
+constexpr bool kInBrowser = true;  // no /proc nor /sys: every host fact is "not available"
+#else
+constexpr bool kInBrowser = false;
+#endif
+
 // The whole of a small file, or false when it cannot be read.
 bool ReadText(const std::string& root, const std::string& path, std::string* text) {
   std::ifstream in(fs::path(root) / path, std::ios::binary);
@@ -258,10 +264,7 @@ HostContext UnavailableHostContext() {
 }
 
 HostContext ReadHostContext(const std::string& root) {
-#if defined(__EMSCRIPTEN__)
-  (void)root;
-  return UnavailableHostContext();
-#else
+  if (kInBrowser) return UnavailableHostContext();
   HostContext context;
   context.build = ThisBuild();
   context.frontEnd = "native";
@@ -280,7 +283,6 @@ HostContext ReadHostContext(const std::string& root) {
   context.governor = OrUnknown(FirstLine(root, "sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"));
   ReadVirtualization(root, cpuinfo, &context);
   return context;
-#endif
 }
 
 RunSnapshot TakeRunSnapshot(const std::string& root) {
