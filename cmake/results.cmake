@@ -28,3 +28,29 @@ function(quorvane_build_info target)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/src/frontend/results/build_info.cpp
     TARGET_DIRECTORY ${target} PROPERTIES INCLUDE_DIRECTORIES ${folder})
 endfunction()
+
+# quorvane_chart_library(TARGET): TARGET gets results::ChartJsScript() and ChartErrorBarsScript()
+#   (src/frontend/results/chart_library.h), the vendored charting library's files under third_party/
+#   as strings, for an HTML report that opens offline. Only the native program writes reports; the web
+#   page can load the same files from its site.
+function(quorvane_chart_library target)
+  set(folder ${CMAKE_BINARY_DIR}/generated)
+  set(generated)
+  foreach(pair "ChartJsScript:chartjs/chart.umd.min.js"
+               "ChartErrorBarsScript:chartjs-chart-error-bars/index.umd.min.js")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 function)
+    list(GET pair 1 file)
+    set(output ${folder}/${function}.cpp)
+    add_custom_command(OUTPUT ${output}
+      DEPENDS ${PROJECT_SOURCE_DIR}/third_party/${file} ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/third_party/${file} -DOUTPUT=${output}
+              -DNAMESPACE=results -DFUNCTION=${function} -P ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
+      COMMENT "Embedding third_party/${file}"
+      VERBATIM)
+    list(APPEND generated ${output})
+  endforeach()
+  # One literal of the whole file: GCC and Clang take any length, Clang still warns past 64 KiB.
+  set_source_files_properties(${generated} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-overlength-strings)
+  target_sources(${target} PRIVATE ${generated})
+endfunction()
