@@ -99,6 +99,9 @@ const ContextCase kContexts[] = {
       {"run/systemd/container", "lxc\n"}},
      "unknown", "unknown", "Intel(R) Core(TM) i7-8565U", 1, 0, 0, "unknown", "container",
      {"/run/systemd/container"}},
+    {"a corrupt online list: the cores are counted in cpuinfo",
+     {{"proc/cpuinfo", "processor : 0\nprocessor : 1\n"}, {"sys/devices/system/cpu/online", "0-99999999999\n"}},
+     "unknown", "unknown", "unknown", 2, 0, 0, "unknown", "none seen", {}},
     {"nothing readable", {}, "unknown", "unknown", "unknown", 0, 0, 0, "unknown", "none seen", {}},
 };
 
@@ -156,7 +159,8 @@ TEST(HostContext, TheRunsSnapshotsGiveLoadThrottlesAndTheBusiestOtherProcesses) 
              {"proc/200/stat", "200 (my (odd) name) S 1 1 1 0 -1 0 0 0 0 0 50 50 0 0 20 0\n"},
              {"proc/300/stat", "300 (idle) S 1 1 1 0 -1 0 0 0 0 0 7 0 0 0 20 0\n"},
              {"proc/400/stat", "400 (old) S 1 1 1 0 -1 0 0 0 0 0 900 0 0 0 20 0\n"},
-             {"proc/self/stat", "this is no process\n"}});
+             {"proc/self/stat", "this is no process\n"},
+             {"proc/99999999999/stat", "99999999999 (too long) R 1 1 1 0 -1 0 0 0 0 0 1 1 0 0 20 0\n"}});
   const RunSnapshot start = TakeRunSnapshot(tree.root());
   EXPECT_TRUE(start.load.known);
   EXPECT_DOUBLE_EQ(start.load.one, 3.5);

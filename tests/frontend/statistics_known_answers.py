@@ -10,7 +10,7 @@ It prints the rows of the test's tables; paste them over the old ones. Who compu
   U, p-value             scipy.stats.mannwhitneyu(two-sided, use_continuity=True), its method forced
                          to "exact" when no value repeats and each side has at most 50, else "asymptotic"
   ratio                  numpy.median(b) / numpy.median(a)
-  ratio interval         the pairwise log differences sorted by numpy; the rank c from the U
+  ratio interval         all pairwise log differences, sorted by numpy; the rank c from the U
                          distribution counted over every order of the pooled values (itertools), or,
                          above 50 a side, from scipy.stats.norm.ppf(0.975)
   verdict                the rule of results::Compare, applied to the p-value and ratio above
@@ -42,6 +42,7 @@ SINGLE = [
     ("twenty_with_ties", [7, 5, 8, 6, 30, 7, 9, 5, 6, 10, 7, 8, 11, 6, 12, 7, 8, 9, 14, 10]),
     ("seven_both_fences", [54, 1, 50, 200, 52, 51, 53]),
     ("all_equal", [7.0] * 6),
+    ("two_thousand", None),
 ]
 
 
@@ -61,11 +62,20 @@ def tukey(values):
     return q1, q3, [i for i, v in enumerate(values) if v < low or v > high]
 
 
+def generated(side, count):
+    """Many runs without ties, as the test's Generated(side, count) makes them."""
+    if side == 0:
+        return [1000 + (i * 7919) % 10007 / 10 + 0.25 for i in range(count)]
+    return [1003 + (i * 7901) % 10009 / 10 + 0.5 for i in range(count)]
+
+
 print("// name, values, median, low, high, lowRank, highRank, coverage, reached, q1, q3, outlier indexes")
 for name, values in SINGLE:
+    text = vec(values) if values is not None else "Generated(0, 2000)"
+    values = values if values is not None else generated(0, 2000)
     low, high, lr, hr, cov, reached = median_interval(values)
     q1, q3, idx = tukey(values)
-    print(f'{{"{name}", {vec(values)}, {r(np.median(values))}, {r(low)}, {r(high)}, {lr}, {hr}, '
+    print(f'{{"{name}", {text}, {r(np.median(values))}, {r(low)}, {r(high)}, {lr}, {hr}, '
           f'{r(cov)}, {str(reached).lower()}, {r(q1)}, {r(q3)}, {{{", ".join(map(str, idx))}}}}},')
 
 
@@ -90,6 +100,7 @@ PAIRS = [
     ("three_each_apart", [20.0, 20.5, 21.0], [25.0, 25.5, 26.0]),
     ("one_each", [100.0], [120.0]),
     ("sixty_each", LARGE_A, LARGE_B),
+    ("two_thousand_each", generated(0, 2000), generated(1, 2000)),
 ]
 
 
@@ -146,8 +157,9 @@ for name, a, b in PAIRS:
                               method="exact" if exact else "asymptotic")
     ratio = float(np.median(b) / np.median(a))
     low, high, cov, reached = ratio_interval(a, b)
-    a_text = "Large(0)" if name == "sixty_each" else vec(a)
-    b_text = "Large(1)" if name == "sixty_each" else vec(b)
+    texts = {"sixty_each": ("Large(0)", "Large(1)"),
+             "two_thousand_each": ("Generated(0, 2000)", "Generated(1, 2000)")}
+    a_text, b_text = texts.get(name, (vec(a), vec(b)))
     print(f'{{"{name}", {a_text}, {b_text}, {r(test.statistic)}, {r(test.pvalue)}, {str(exact).lower()}, '
           f'{r(ratio)}, {r(low)}, {r(high)}, {r(cov)}, {str(reached).lower()}, '
           f'Verdict::{verdict(a, b, test.pvalue, ratio)}}},')

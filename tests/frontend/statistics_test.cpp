@@ -19,6 +19,16 @@ void ExpectClose(double expected, double actual, const std::string& what) {
   EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
 }
 
+// Many runs without ties, as the script makes them: 4 million pairs for the ratio's interval, and
+// every rank and critical value far from the small cases'.
+std::vector<double> Generated(int side, int count) {
+  std::vector<double> values;
+  for (int i = 0; i < count; ++i) {
+    values.push_back(side == 0 ? 1000 + (i * 7919) % 10007 / 10.0 + 0.25 : 1003 + (i * 7901) % 10009 / 10.0 + 0.5);
+  }
+  return values;
+}
+
 struct SingleCase {
   const char* name;
   std::vector<double> values;
@@ -39,7 +49,7 @@ const SingleCase kSingles[] = {
 {"ten_one_slow_outlier", {100.1, 99.7, 100.4, 100.0, 99.9, 100.2, 131.5, 100.3, 99.8, 100.05}, 100.07499999999999, 99.8, 100.4, 2, 9, 0.978515625, true, 99.92500000000001, 100.275, {6}},
 {"twenty_with_ties", {7.0, 5.0, 8.0, 6.0, 30.0, 7.0, 9.0, 5.0, 6.0, 10.0, 7.0, 8.0, 11.0, 6.0, 12.0, 7.0, 8.0, 9.0, 14.0, 10.0}, 8.0, 7.0, 10.0, 6, 15, 0.9586105346679688, true, 6.75, 10.0, {4}},
 {"seven_both_fences", {54.0, 1.0, 50.0, 200.0, 52.0, 51.0, 53.0}, 52.0, 1.0, 200.0, 1, 7, 0.984375, true, 50.5, 53.5, {1, 3}},
-{"all_equal", {7.0, 7.0, 7.0, 7.0, 7.0, 7.0}, 7.0, 7.0, 7.0, 1, 6, 0.96875, true, 7.0, 7.0, {}},
+{"all_equal", {7.0, 7.0, 7.0, 7.0, 7.0, 7.0}, 7.0, 7.0, 7.0, 1, 6, 0.96875, true, 7.0, 7.0, {}},{"two_thousand", Generated(0, 2000), 1501.0, 1479.25, 1523.65, 956, 1045, 0.9534471795082161, true, 1250.3249999999998, 1750.95, {}},
 };
 
 TEST(Statistics, MedianItsIntervalAndTukeysFencesMatchTheKnownAnswers) {
@@ -100,7 +110,7 @@ const PairCase kPairs[] = {
 {"four_each_apart", {20.0, 20.5, 21.0, 21.5}, {25.0, 25.5, 26.0, 26.5}, 0.0, 0.02857142857142857, true, 1.2409638554216869, 1.1627906976744184, 1.3250000000000002, 0.9714285714285714, true, Verdict::Faster},
 {"three_each_apart", {20.0, 20.5, 21.0}, {25.0, 25.5, 26.0}, 0.0, 0.1, true, 1.2439024390243902, 1.1904761904761902, 1.3000000000000003, 0.9, false, Verdict::NotEnoughRuns},
 {"one_each", {100.0}, {120.0}, 0.0, 1.0, true, 1.2, 1.1999999999999993, 1.1999999999999993, 0.0, false, Verdict::NotEnoughRuns},
-{"sixty_each", Large(0), Large(1), 1487.0, 0.10096366657226129, false, 1.0050933786078098, 0.9983305509181967, 1.0125562662876093, 0.9500470427264741, true, Verdict::NoSignificantChange},
+{"sixty_each", Large(0), Large(1), 1487.0, 0.10096366657226129, false, 1.0050933786078098, 0.9983305509181967, 1.0125562662876093, 0.9500470427264741, true, Verdict::NoSignificantChange},{"two_thousand_each", Generated(0, 2000), Generated(1, 2000), 1984751.0, 0.6762796841662296, false, 1.0027981345769488, 0.9905431952122069, 1.0146986610796482, 0.950002524839446, true, Verdict::NoSignificantChange},
 };
 
 TEST(Statistics, UTestRatioAndVerdictMatchTheKnownAnswers) {

@@ -103,23 +103,22 @@ std::string CpuModel(const std::string& cpuinfo) {
   return kUnknown;
 }
 
-// "0-3,6" counts 5.
+// "0-3,6" counts 5; anything else, or more CPUs than any machine has, counts 0 (unknown).
 int CountCpuList(const std::string& list) {
-  int count = 0;
+  constexpr long long kMostCpus = 1 << 20;
+  long long count = 0;
   std::istringstream parts(list);
   for (std::string part; std::getline(parts, part, ',');) {
-    int first = 0, last = 0;
+    long long first = 0, last = 0;
     char dash = 0;
     std::istringstream range(part);
-    if (!(range >> first)) return 0;
-    if (range >> dash >> last) {
-      if (dash != '-' || last < first) return 0;
-      count += last - first + 1;
-    } else {
-      count += 1;
-    }
+    if (!(range >> first) || first < 0 || first >= kMostCpus) return 0;
+    last = first;
+    if (range >> dash && (dash != '-' || !(range >> last) || last < first || last >= kMostCpus)) return 0;
+    count += last - first + 1;
+    if (count > kMostCpus) return 0;
   }
-  return count;
+  return static_cast<int>(count);
 }
 
 int LogicalCores(const std::string& root, const std::string& cpuinfo) {
@@ -231,8 +230,11 @@ ProcessSample SampleProcesses(const std::string& root) {
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
+    const long pid = std::strtol(name.c_str(), nullptr, 10);  // a pid fits an int; anything longer is no pid
     ProcessSample::Times times;
-    if (ParseStat(FirstLine(root, "proc/" + name + "/stat"), &times)) sample.processes[std::atoi(name.c_str())] = times;
+    if (name.size() <= 9 && ParseStat(FirstLine(root, "proc/" + name + "/stat"), &times)) {
+      sample.processes[static_cast<int>(pid)] = times;
+    }
   }
   return sample;
 }

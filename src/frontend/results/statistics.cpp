@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -33,17 +34,22 @@ double MedianOfSorted(const std::vector<double>& sorted) {
 
 double NormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
-// P(B ≤ k) for B ~ Binomial(n, 1/2), summed over the probabilities in log space so that a large n
-// does not underflow 2^-n.
-double BinomialHalfCdf(size_t n, size_t k) {
-  double logP = -static_cast<double>(n) * std::log(2.0);  // P(B = 0)
-  double sum = 0;
-  for (size_t i = 0; i <= k && i <= n; ++i) {
-    if (i > 0) logP += std::log(static_cast<double>(n - i + 1) / static_cast<double>(i));
-    sum += std::exp(logP);
+// The cumulative distribution of B ~ Binomial(n, 1/2), one term at a time: P(B ≤ 0), P(B ≤ 1), …
+// The terms are kept as logarithms, so that a large n does not underflow 2^-n.
+class BinomialHalf {
+ public:
+  explicit BinomialHalf(size_t n) : n_(n), logTerm_(-static_cast<double>(n) * std::log(2.0)), cdf_(std::exp(logTerm_)) {}
+  double cdf() const { return std::min(cdf_, 1.0); }  // P(B ≤ i)
+  void Next() {
+    ++i_;
+    logTerm_ += std::log(static_cast<double>(n_ - i_ + 1) / static_cast<double>(i_));
+    cdf_ += std::exp(logTerm_);
   }
-  return std::min(sum, 1.0);
-}
+
+ private:
+  size_t n_, i_ = 0;
+  double logTerm_, cdf_;
+};
 
 // P(U ≤ k), k = 0 … m·n, for samples of m and n values with no ties, when every order of the m + n
 // values is equally likely. Built by the recurrence on the largest value: it is one of the first
@@ -69,6 +75,46 @@ std::vector<double> UCumulative(size_t m, size_t n) {
 
 bool UseExact(size_t m, size_t n) { return m <= kExactLimit && n <= kExactLimit; }
 
+// Doubles as unsigned numbers in the same order, so that a search over doubles takes 64 steps.
+uint64_t OrderKey(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+double FromOrderKey(uint64_t key) {
+  const uint64_t bits = key >> 63 ? key & ~(uint64_t{1} << 63) : ~key;
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The k-th smallest (from 1) of the m·n differences y - x, x from xs and y from ys (both sorted),
+// without listing them (a file of many runs would make millions): the count of differences at or
+// below t grows by steps exactly at the differences, so the smallest double t whose count reaches k
+// is the k-th difference itself. The count takes one pass of two pointers, because y - x falls as x
+// grows; the search over the doubles between the smallest and largest difference takes 64 counts.
+double KthDifference(const std::vector<double>& xs, const std::vector<double>& ys, size_t k) {
+  auto countAtOrBelow = [&](double t) {
+    size_t count = 0, below = 0;
+    for (double x : xs) {
+      while (below < ys.size() && ys[below] - x <= t) ++below;
+      count += below;
+    }
+    return count;
+  };
+  uint64_t low = OrderKey(ys.front() - xs.back()), high = OrderKey(ys.back() - xs.front());
+  while (low < high) {
+    const uint64_t middle = low + (high - low) / 2;
+    if (countAtOrBelow(FromOrderKey(middle)) >= k) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return FromOrderKey(low);
+}
+
 }  // namespace
 
 double Median(const std::vector<double>& values) {
@@ -84,13 +130,15 @@ MedianInterval MedianConfidence(const std::vector<double>& values) {
   interval.count = n;
   interval.median = MedianOfSorted(sorted);
   // The largest k with coverage 1 - 2·P(B ≤ k-1) ≥ 95 %; the coverage only falls as k grows.
+  BinomialHalf binomial(n);
   size_t k = 1;
-  double coverage = 1 - 2 * BinomialHalfCdf(n, 0);
+  double coverage = 1 - 2 * binomial.cdf();
   while (k + 1 <= (n + 1) / 2) {
-    const double wider = 1 - 2 * BinomialHalfCdf(n, k);
-    if (wider < kConfidence - kTolerance) break;
+    binomial.Next();  // P(B ≤ k)
+    const double narrower = 1 - 2 * binomial.cdf();
+    if (narrower < kConfidence - kTolerance) break;
     ++k;
-    coverage = wider;
+    coverage = narrower;
   }
   interval.lowRank = k;
   interval.highRank = n + 1 - k;
@@ -192,12 +240,11 @@ RatioInterval MedianRatio(const std::vector<double>& base, const std::vector<dou
   const size_t m = base.size(), n = other.size(), pairs = m * n;
   ratio.usable = true;
   ratio.ratio = Median(other) / Median(base);
-  std::vector<double> differences;
-  differences.reserve(pairs);
-  for (double a : base) {
-    for (double b : other) differences.push_back(std::log(b) - std::log(a));
-  }
-  std::sort(differences.begin(), differences.end());
+  std::vector<double> logBase, logOther;
+  for (double a : base) logBase.push_back(std::log(a));
+  for (double b : other) logOther.push_back(std::log(b));
+  std::sort(logBase.begin(), logBase.end());
+  std::sort(logOther.begin(), logOther.end());
   // c: the largest count with P(U ≤ c-1) ≤ 2.5 %, at least 1.
   size_t c = 0;
   double tail = 0;  // P(U ≤ c-1) for the chosen c
@@ -216,8 +263,8 @@ RatioInterval MedianRatio(const std::vector<double>& base, const std::vector<dou
   ratio.reached = c >= 1;
   c = std::max<size_t>(c, 1);
   ratio.coverage = std::max(0.0, 1 - 2 * tail);
-  ratio.low = std::exp(differences[c - 1]);
-  ratio.high = std::exp(differences[pairs - c]);
+  ratio.low = std::exp(KthDifference(logBase, logOther, c));
+  ratio.high = std::exp(KthDifference(logBase, logOther, pairs + 1 - c));
   return ratio;
 }
 
