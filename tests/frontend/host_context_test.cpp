@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "frontend/results/context_json.h"
@@ -40,6 +39,20 @@ class Tree {
   static inline int next_ = 0;
   fs::path root_;
 };
+
+// Whether `text` has the shape of `pattern`: '9' stands for a digit, 'f' for a lower-case hex digit,
+// any other character for itself.
+bool HasShape(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool digit = c >= '0' && c <= '9';
+    if (pattern[i] == '9' ? !digit : pattern[i] == 'f' ? !(digit || (c >= 'a' && c <= 'f')) : c != pattern[i]) {
+      return false;
+    }
+  }
+  return true;
+}
 
 const char kX86CpuInfo[] =
     "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) Processor\n"
@@ -138,7 +151,7 @@ TEST(HostContext, TheWebPagesRecordSaysNotAvailableAndKeepsTheBuild) {
 TEST(HostContext, TheBuildSaysItsVersionCommitAndSanitizers) {
   const BuildInfo build = ThisBuild();
   EXPECT_FALSE(build.version.empty());
-  EXPECT_TRUE(build.commit == kUnknown || std::regex_match(build.commit, std::regex("[0-9a-f]{40}"))) << build.commit;
+  EXPECT_TRUE(build.commit == kUnknown || HasShape(build.commit, std::string(40, 'f'))) << build.commit;
   EXPECT_FALSE(build.compiler.empty());
   // The asan preset compiles everything, this test too, with both sanitizers.
 #if defined(__SANITIZE_ADDRESS__)
@@ -219,8 +232,7 @@ TEST(HostContext, ABareTreeGivesUnknownsAndNoBusyProcesses) {
 TEST(HostContext, DatesAreUtcInIso8601) {
   EXPECT_EQ(FormatUtc(0), "1970-01-01T00:00:00Z");
   EXPECT_EQ(FormatUtc(1700000000), "2023-11-14T22:13:20Z");
-  EXPECT_TRUE(std::regex_match(ReadHostContext("/nonexistent").dateUtc,
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+  EXPECT_TRUE(HasShape(ReadHostContext("/nonexistent").dateUtc, "9999-99-99T99:99:99Z"));
 }
 
 }  // namespace

@@ -17,8 +17,10 @@
 //   default). Values outside are counted and named, never dropped.
 // - MannWhitney: the two-sided Mann-Whitney U test. U is the first sample's: the pairs (a, b) with
 //   a > b, a tie counting one half. Exact null distribution when no value occurs twice in the pooled
-//   runs and each sample has at most kExactLimit values; otherwise the normal approximation with the
-//   tie correction of the variance and a continuity correction of 1/2. The p-value is capped at 1.
+//   runs and each sample has at most kExactLimit (50) values, where it costs at most about a million
+//   additions; otherwise the normal approximation with the tie correction of the variance and a
+//   continuity correction of 1/2 (SciPy's mannwhitneyu with use_continuity). The p-value is capped
+//   at 1.
 // - MedianRatio: the ratio of medians, other / base, with a 95 % interval for the ratio from the
 //   Hodges-Lehmann shift on log values (Moses' interval): of the m·n pairwise differences
 //   log(b) - log(a), sorted, the c-th smallest and the c-th largest, where c is the largest count with
@@ -27,8 +29,8 @@
 //   is exact and repeatable without a random generator, it is the interval that the U test itself
 //   implies (with the exact distribution it leaves out 1 just when the test's p-value is at most
 //   5 %), and a bootstrap of a median from a handful of runs resamples a few distinct values badly.
-//   It needs values above 0.
-//   When even the widest pair covers less than 95 %, it is used with `reached` false.
+//   It needs values above 0. When even the widest pair (the smallest and largest difference) covers
+//   less than 95 %, it is given with `reached` false and its real coverage.
 // - Compare: the verdict, see there.
 #pragma once
 #include <cstddef>
@@ -75,7 +77,7 @@ UTest MannWhitney(const std::vector<double>& a, const std::vector<double>& b);
 // 2 / C(m + n, m), reached when every value of one lies above every value of the other.
 double SmallestPValue(size_t m, size_t n);
 // Whether samples of m and n values can ever differ significantly at 5 %: at least 4 runs on each
-// side (or 3 and 5, 2 and 8, 1 and 39).
+// side (or 3 and 5, 2 and 8, 1 and 40): 2 / C(m + n, m) below 0.05.
 bool CanReachSignificance(size_t m, size_t n);
 
 struct RatioInterval {
