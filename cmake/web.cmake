@@ -38,7 +38,8 @@ set(web_frontend_sources)
 foreach(file atomic_file frame_hash png_writer window_keys
              batch/bench_run batch/device_scores batch/dump_writer batch/headless batch/interrupt
              batch/results_output batch/session batch/stats batch/test_ids
-             web/page_query web/dom_keys web/page_program web/no_png)
+             web/page_query web/dom_keys web/page_program web/no_png
+             results/build_info results/context_json results/host_context results/statistics results/warnings)
   list(APPEND web_frontend_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/${file}.cpp)
 endforeach()
 add_library(q_frontend STATIC ${web_frontend_sources})
@@ -46,6 +47,8 @@ target_include_directories(q_frontend PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_include_directories(q_frontend SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/host-headers)
 target_link_libraries(q_frontend PUBLIC q_app q_handheld)
 target_compile_definitions(q_frontend PRIVATE QUORVANE_VERSION="${PROJECT_VERSION}")
+include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/results.cmake)
+quorvane_build_info(q_frontend)
 
 # Files copied into the site as they are (the page, the probe's page), so that editing one needs no
 # configure step.
