@@ -26,7 +26,6 @@ Scene3DRecord Scene3D = {nullptr, nullptr, nullptr, {}, 0, true, 0, 0, 0, false}
 namespace {
 
 constexpr uint8_t kMadeImage = 1, kMadeCanvas = 2, kMadeMesh = 4, kMadeSurface = 8;
-constexpr UINT kTimer3D = 102;
 constexpr int32_t kTimerFrames = 251;
 const char16_t kMeshPath[] = u"\\Program Files\\Quorvane\\bull.3ds";
 // The monotonic reading beside Scene3D.startTick for the timer-driven frames.
