@@ -102,7 +102,9 @@ void PressDesktopKey(DesktopKey key) { Give(DesktopKeyInput{key}); }
 void PressCtrl(char letter) { Give(CtrlInput{static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))}); }
 void PressButton(Key key) { Give(ButtonInput{key}); }
 void Tap(int x, int y) { Give(TapInput{x, y}); }
-void PostCommand(uint32_t id) { Give(CommandInput{static_cast<uint16_t>(id & 0xFFFF)}); }
+void PostCommand(uint32_t id) { Give(CommandInput{static_cast<uint16_t>(id & 0xFFFF), false}); }
+void PostClosingCommand(uint32_t id) { Give(CommandInput{static_cast<uint16_t>(id & 0xFFFF), true}); }
+uint64_t CommandsNotDelivered() { return Dev().inbox.commandsDropped.load(); }
 void RequestClose() { Give(CloseInput{}); }
 
 void RequestFrame() {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "frontend/atomic_file.h"
 #include "frontend/batch/headless.h"
@@ -192,7 +193,7 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     if (folder != dumpFolder && !session.dumpDir.empty()) SetDumpTest(&session, folder);
     dumpFolder = folder;
     switch (action.kind) {
-      case ScriptAction::Menu: handheld::PostCommand(action.number); break;
+      case ScriptAction::Menu: PostMenuCommand(action.number); break;
       case ScriptAction::Key: handheld::PressButton(action.key); break;
       case ScriptAction::Ctrl: handheld::PressCtrl(action.letter); break;
       case ScriptAction::Tap: handheld::Tap(action.x, action.y); break;
@@ -214,6 +215,12 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
   }
   close();
   ExitIfInterrupted();
+  // As a person's menu choices could not be made then, commands sent while a menu, message box or
+  // dialog was open were not run; the run still ends as the same keys would, and says so once.
+  if (const uint64_t dropped = handheld::CommandsNotDelivered(); dropped > 0) {
+    std::fprintf(stderr, "quorvane: %s: %s not run: a menu, message box or dialog was open\n", name.c_str(),
+                 dropped == 1 ? "1 menu command was" : (std::to_string(dropped) + " menu commands were").c_str());
+  }
   WarnDeviceFileProblems();
   return 0;
 }
