@@ -103,6 +103,10 @@ void ExposeScreenArea(const RECT& area, HWND except) {
   if (TaskBarVisible() && !IsEmpty(Intersect(area, kTaskBarRect))) DrawTaskBar();
 }
 
+void PaintInvalidWindowsNow() {
+  for (HWND w : WindowsInZOrder(true)) UpdateWindow(w);
+}
+
 void RemoveWindow(HWND window) {
   if (!IsWindowAlive(window)) return;
   window->alive = false;

@@ -101,6 +101,9 @@ void Invalidate(HWND window, const RECT* screenRect, bool erase);
 HWND WindowNeedingPaint(HWND filter);
 // Something left this screen area: the windows beneath (but `except`) repaint it, the task bar redraws.
 void ExposeScreenArea(const RECT& area, HWND except = nullptr);
+// Paints at once, bottom first, every visible window that has an invalid area (one WM_PAINT each),
+// rather than when the pump next finds the queue empty.
+void PaintInvalidWindowsNow();
 // Marks the window dead and forgets it everywhere; no messages are sent (DestroyWindow sends them).
 void RemoveWindow(HWND window);
 void CollectDeadWindows();
