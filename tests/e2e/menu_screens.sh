@@ -1,5 +1,6 @@
-# What the screen shows after a command chosen from the pop-up menu with the stylus, compared exactly
-# with the same command sent alone (virtual clock, raw dumps): the menu must leave nothing behind.
+# What the screen shows when the pop-up menu and a test meet: a command chosen from the menu with the
+# stylus, and a menu or dialog opened while the 3D test runs, compared exactly with the same screens
+# without the other (virtual clock, raw dumps): neither may leave the other covered.
 source "$(dirname "$0")/batch_common.bash" "$@"
 
 # The pop-up above the menu bar (rows 86-293): Display Test at rows 88-106, Results Summary at
@@ -39,5 +40,25 @@ done <<'CASES'
 summary 40016 200
 display 40006 95
 CASES
+
+# A menu or dialog opened while the 3D test runs is covered by the test's frames; when the test gives
+# the screen back it is shown again on top, exactly as it shows without the test.
+while read -r name open; do
+  run_script "$name-alone" "$open" 'wait 1000'
+  run_script "$name-over-3d" 'menu 40014' "$open" 'wait 1000'
+  cmp -s "$WORK/$name-alone.rgb565" "$WORK/$name-over-3d.rgb565" ||
+    fail "$name opened during the 3D test is not shown again when the test ends"
+done <<'CASES'
+menu tap 30 307
+about ctrl a
+CASES
+compare_golden about.rgb565 "$WORK/about-over-3d.rgb565"
+
+# The menu left open over the 3D test still takes its taps: one outside it closes it, and the screen
+# is the main window's again, as after the test alone.
+run_script after-3d 'menu 40014' 'wait 1000'
+run_script closed-after-3d 'menu 40014' "$MENU_BUTTON" 'wait 1000' 'tap 200 60' 'wait 100'
+cmp -s "$WORK/after-3d.rgb565" "$WORK/closed-after-3d.rgb565" ||
+  fail "a tap outside the menu left open over the 3D test did not leave the screen of the test alone"
 
 finish
