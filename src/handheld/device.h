@@ -156,6 +156,10 @@ void RunFor(uint32_t ms);
 
 // Which device files a run opened that did not exist before (open-always created them).
 std::vector<std::string> MissingFilesOpened();
+// What the program was doing when it first ran out of memory and said so (ReportOutOfMemory in
+// platform/services.h), as "loading \Program Files\Quorvane\bull.3ds"; "" when it never did. A run
+// with such a note has failed: what it drew and scored lacked what could not be made.
+std::string OutOfMemoryWhile();
 // The active profile.
 const DisplayProfile& ActiveProfile();
 

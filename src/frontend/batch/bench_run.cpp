@@ -69,6 +69,12 @@ void DriveBench(const Options& options, const std::vector<const TestId*>& tests,
         outcome->error = error;
         return;
       }
+      if (std::string error = OutOfMemoryError(); !error.empty()) {
+        std::string stuck;
+        CloseAsExit(&stuck);  // one that will not close ends the process with this line (ExitStuck)
+        outcome->error = error;
+        return;
+      }
       scores = ReadDeviceScores();
       if (measured) outcome->report.timings[test.name].push_back(StretchesSince(scores, seen));
       seen = LatestSequence(scores);

@@ -212,9 +212,14 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
       }
     }
     if (std::string dumpError = DumpError(&session); !dumpError.empty()) return stop(action.line, dumpError);
+    if (std::string memoryError = OutOfMemoryError(); !memoryError.empty()) return stop(0, memoryError);
   }
   close();
   ExitIfInterrupted();
+  if (std::string memoryError = OutOfMemoryError(); !memoryError.empty()) {
+    std::fprintf(stderr, "quorvane: %s: %s\n", name.c_str(), memoryError.c_str());
+    return 1;
+  }
   // As a person's menu choices could not be made then, commands sent while a menu, message box or
   // dialog was open were not run; the run still ends as the same keys would, and says so once.
   if (const uint64_t dropped = handheld::CommandsNotDelivered(); dropped > 0) {
