@@ -151,7 +151,12 @@ int Run(int argc, char** argv) {
   device.deviceRoot = root;
   device.profile = options.device;
   int status = frontend::RunWindow(window, device, handheld::FrontEndSeam{}, RunProgram, nullptr, &error);
-  if (!error.empty()) std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+  if (!error.empty()) {
+    std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+  } else if (const std::string memoryError = batch::OutOfMemoryError(); !memoryError.empty()) {
+    std::fprintf(stderr, "quorvane: %s\n", memoryError.c_str());
+    return 1;
+  }
   batch::WarnDeviceFileProblems();
   return status;
 }

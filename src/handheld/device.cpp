@@ -12,6 +12,7 @@
 #include "handheld/instance_lock.h"
 #include "handheld/messages.h"
 #include "handheld/test_hooks.h"
+#include "platform/services.h"
 
 namespace handheld {
 namespace {
@@ -102,7 +103,9 @@ void PressDesktopKey(DesktopKey key) { Give(DesktopKeyInput{key}); }
 void PressCtrl(char letter) { Give(CtrlInput{static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))}); }
 void PressButton(Key key) { Give(ButtonInput{key}); }
 void Tap(int x, int y) { Give(TapInput{x, y}); }
-void PostCommand(uint32_t id) { Give(CommandInput{static_cast<uint16_t>(id & 0xFFFF)}); }
+void PostCommand(uint32_t id) { Give(CommandInput{static_cast<uint16_t>(id & 0xFFFF), false}); }
+void PostClosingCommand(uint32_t id) { Give(CommandInput{static_cast<uint16_t>(id & 0xFFFF), true}); }
+uint64_t CommandsNotDelivered() { return Dev().inbox.commandsDropped.load(); }
 void RequestClose() { Give(CloseInput{}); }
 
 void RequestFrame() {
@@ -150,8 +153,22 @@ void RunFor(uint32_t ms) {
   }
 }
 
+std::string OutOfMemoryWhile() {
+  Device& device = Dev();
+  std::lock_guard<std::mutex> lock(device.outOfMemoryMutex);
+  return device.outOfMemoryWhile;
+}
+
 void SetSeamForTests(const FrontEndSeam& seam) { Dev().seam = seam; }
 Screen ScreenForTests() { return ToScreen(GrabFrame()); }
 void SetBeginDrawFailsForTests(bool fails) { Dev().display.beginDrawFails = fails; }
 
 }  // namespace handheld
+
+void ReportOutOfMemory(const WCHAR* work) {
+  handheld::Device& device = handheld::Dev();
+  std::lock_guard<std::mutex> lock(device.outOfMemoryMutex);
+  if (!device.outOfMemoryWhile.empty() || work == nullptr) return;
+  // The program's own words, in ASCII; anything else is shown as '?'.
+  for (const WCHAR* c = work; *c != 0; ++c) device.outOfMemoryWhile += *c >= 0x20 && *c < 0x7F ? static_cast<char>(*c) : '?';
+}

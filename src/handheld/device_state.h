@@ -15,6 +15,8 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "handheld/clock.h"
@@ -54,6 +56,10 @@ struct Device {
 
   // The thread-less driver: waits of a modal loop that saw nothing but timer ticks.
   int waitsWithoutInput = 0;
+
+  // The program's first note that it ran out of memory (ReportOutOfMemory), for the front end.
+  std::mutex outOfMemoryMutex;
+  std::string outOfMemoryWhile;
 };
 
 extern Device* currentDevice;

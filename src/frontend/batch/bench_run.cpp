@@ -58,6 +58,7 @@ void DriveBench(const Options& options, const std::vector<const TestId*>& tests,
                                    : "warm-up " + std::to_string(run + 1) + "/" + std::to_string(options.warmup);
       if (progress) progress(where + ": " + test.name + " (" + std::to_string(t + 1) + "/" + std::to_string(tests.size()) + ")");
       if (dumping) SetDumpTest(session, test.name);
+      const uint64_t dropped = handheld::CommandsNotDelivered();
       handheld::PostCommand(test.command);
       bool idle = WaitUntilIdle();
       if (dumping) SetDumpTest(session, "");
@@ -66,6 +67,17 @@ void DriveBench(const Options& options, const std::vector<const TestId*>& tests,
         return;
       }
       if (std::string error = DumpError(session); !error.empty()) {
+        outcome->error = error;
+        return;
+      }
+      std::string error = OutOfMemoryError();
+      // A person who opened the menu or About in the window meanwhile (bench --window, the page):
+      // the test was not run, and its scores must not pass for this run's.
+      if (error.empty() && handheld::CommandsNotDelivered() != dropped)
+        error = std::string("the ") + test.name + " test did not run: a menu, message box or dialog was open";
+      if (!error.empty()) {
+        std::string stuck;
+        CloseAsExit(&stuck);  // one that will not close ends the process with this line (ExitStuck)
         outcome->error = error;
         return;
       }

@@ -90,4 +90,9 @@ void ExitStuck(const std::string& why) {
 
 void WarnDeviceFileProblems() { std::fputs(frontend::DeviceFileWarnings().c_str(), stderr); }
 
+std::string OutOfMemoryError() {
+  const std::string work = handheld::OutOfMemoryWhile();
+  return work.empty() ? std::string() : "out of memory while " + work;
+}
+
 }  // namespace batch

@@ -48,4 +48,9 @@ bool CloseAsExit(std::string* error);
 // frontend/device_file_warnings.h), after every run, the window's too.
 void WarnDeviceFileProblems();
 
+// "out of memory while loading \Program Files\Quorvane\bull.3ds" when the program said it ran out of
+// memory (handheld::OutOfMemoryWhile), "" otherwise. A run that has it failed, whatever it drew:
+// every front end ends with this line and status 1, writing no results.
+std::string OutOfMemoryError();
+
 }  // namespace batch

@@ -32,6 +32,17 @@ void AddTestOnce(std::vector<std::string>* tests, const std::string& name);
 constexpr int kMaxRuns = 100000;
 // The menu command that closes the program ("Exit").
 constexpr uint32_t kExitCommand = IDM_EXIT;
+// The commands that close the program ("Exit", and Ctrl+Q's): they go with PostClosingCommand, which
+// reaches the program whatever is open; every other command with PostCommand, which a menu, message
+// box or dialog that is open drops (as it drops Ctrl+A).
+constexpr bool ClosesProgram(uint32_t id) { return id == IDM_EXIT || id == IDM_CLOSE; }
+inline void PostMenuCommand(uint32_t id) {
+  if (ClosesProgram(id)) {
+    handheld::PostClosingCommand(id);
+  } else {
+    handheld::PostCommand(id);
+  }
+}
 
 struct Options {
   Command command = Command::Window;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "frontend/atomic_file.h"
 #include "frontend/batch/headless.h"
@@ -208,7 +209,7 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     if (folder != dumpFolder && !session.dumpDir.empty()) SetDumpTest(&session, folder);
     dumpFolder = folder;
     switch (action.kind) {
-      case ScriptAction::Menu: handheld::PostCommand(action.number); break;
+      case ScriptAction::Menu: PostMenuCommand(action.number); break;
       case ScriptAction::Key: handheld::PressButton(action.key); break;
       case ScriptAction::Ctrl: handheld::PressCtrl(action.letter); break;
       case ScriptAction::Tap: handheld::Tap(action.x, action.y); break;
@@ -227,9 +228,20 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
       }
     }
     if (std::string dumpError = DumpError(&session); !dumpError.empty()) return stop(action.line, dumpError);
+    if (std::string memoryError = OutOfMemoryError(); !memoryError.empty()) return stop(0, memoryError);
   }
   close();
   ExitIfInterrupted();
+  if (std::string memoryError = OutOfMemoryError(); !memoryError.empty()) {
+    std::fprintf(stderr, "quorvane: %s: %s\n", name.c_str(), memoryError.c_str());
+    return 1;
+  }
+  // As a person's menu choices could not be made then, commands sent while a menu, message box or
+  // dialog was open were not run; the run still ends as the same keys would, and says so once.
+  if (const uint64_t dropped = handheld::CommandsNotDelivered(); dropped > 0) {
+    std::fprintf(stderr, "quorvane: %s: %s not run: a menu, message box or dialog was open\n", name.c_str(),
+                 dropped == 1 ? "1 menu command was" : (std::to_string(dropped) + " menu commands were").c_str());
+  }
   WarnDeviceFileProblems();
   return 0;
 }

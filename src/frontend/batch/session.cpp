@@ -98,7 +98,7 @@ bool CloseProgram(uint32_t limitMs) {
       return false;
     }
   }
-  if (handheld::DeviceRunning()) handheld::PostCommand(kExitCommand);
+  if (handheld::DeviceRunning()) handheld::PostClosingCommand(kExitCommand);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (handheld::DeviceRunning()) {
     ExitIfInterrupted();
