@@ -357,11 +357,11 @@ TEST_F(OutputTargets, PathsNearTheLimitAreWrittenOrRefusedBeforehand) {
   for (size_t nameLength : {200u, 21u, 20u, 1u}) {
     SCOPED_TRACE(nameLength);
     // Folders of 200 bytes, and one shorter, so that the file's path is exactly `total` long.
-    fs::path folder = dir / std::to_string(nameLength);
-    while (folder.string().size() + 1 + 201 + nameLength < total) folder /= std::string(200, 'd');
-    folder /= std::string(total - nameLength - 1 - folder.string().size() - 1, 'e');
-    fs::create_directories(folder);
-    const std::string path = (folder / std::string(nameLength, 'x')).string();
+    fs::path deep = dir / std::to_string(nameLength);
+    while (deep.string().size() + 1 + 201 + nameLength < total) deep /= std::string(200, 'd');
+    deep /= std::string(total - nameLength - 1 - deep.string().size() - 1, 'e');
+    fs::create_directories(deep);
+    const std::string path = (deep / std::string(nameLength, 'x')).string();
     ASSERT_EQ(path.size(), total);
     std::string error;
     // The temporary name adds 21 bytes (".tmp-" and 16 digits) to what it keeps of the name, at least 1.
@@ -374,7 +374,7 @@ TEST_F(OutputTargets, PathsNearTheLimitAreWrittenOrRefusedBeforehand) {
       EXPECT_TRUE(error.ends_with(": File name too long")) << error;
       EXPECT_EQ(error.find('\n'), std::string::npos);
     }
-    EXPECT_EQ(EntryCount(folder), room ? 1u : 0u);
+    EXPECT_EQ(EntryCount(deep), room ? 1u : 0u);
   }
 }
 
