@@ -4,7 +4,7 @@
 # source lies in a folder of no list, so that a new file never silently misses a build.
 #
 #   folder      builds in    holds
-#   (top)       both         the common pieces: output files, echo, frame hashes, key mapping, ...
+#   (top)       both         the common pieces: output files, frame hashes, key mapping, ...
 #   core        both         the front-end core: device use, frame mailbox, seam chain, the bench run
 #   report      both         the bench's report: table, JSON, CSV, baseline
 #   results     both         the results' statistics and the host's context
@@ -12,6 +12,8 @@
 #   sdl         native       the SDL window
 #   batch       native       the command line's bench and script, the PNG encoder
 #   web/wasm    web          the page's stand-ins for what the browser lacks (no libpng)
+include(${CMAKE_CURRENT_LIST_DIR}/results.cmake)
+
 set(QUORVANE_FRONTEND_BOTH "." core report results web)
 set(QUORVANE_FRONTEND_NATIVE sdl batch)
 set(QUORVANE_FRONTEND_WEB web/wasm)
@@ -70,4 +72,6 @@ function(quorvane_frontend_library build)
   # platform/resources: the two archives need each other, so the linker rescans them as a group.
   target_link_libraries(q_frontend PUBLIC q_app q_bench q_engine3d q_gfx "$<LINK_GROUP:RESCAN,q_handheld,q_platform>")
   target_compile_definitions(q_frontend PRIVATE QUORVANE_VERSION="${PROJECT_VERSION}")
+  # results/build_info.cpp, common code, reads the header this step writes (cmake/results.cmake).
+  quorvane_build_info(q_frontend)
 endfunction()

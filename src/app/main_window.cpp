@@ -1,6 +1,8 @@
 // The main window's message handler. 2D tests and the summary run to their end inside the handler of
 // the command that starts them; the 3D test and the explorer's animation advance one step per timer
-// tick. The timer's id is not consulted: while the 3D test runs, every tick is a 3D tick.
+// tick. While the 3D test runs, only its own timer's ticks (102) reach it, so that another timer
+// running beside it (the explorer's tree, 101) cannot add frames to its score; the other ticks are
+// dropped meanwhile, so the tree does not draw over the model, and the animation goes on after.
 #include "app/app.h"
 #include "app/resource_ids.h"
 #include "app/test_hooks.h"
@@ -131,7 +133,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return HandleCommand(window, message, wParam, lParam);
     case WM_TIMER:
       if (Scene3D.running) {
-        Step3DTest(window);
+        if (wParam == kTimer3D) Step3DTest(window);
       } else {
         ExplorerTick();
       }

@@ -5,6 +5,8 @@
 // An elapsed time of 0 ms has no finite score: the slot then shows the lower bound that 1 ms would
 // give, marked with '>' (">100000.0", ">251000.0 fps"). A part that could not be allocated is skipped
 // from then on: without image or canvas nothing is rendered or copied, without mesh no model is drawn.
+// Running out of memory for a part, or while loading the model (which then stays empty), is reported
+// (ReportOutOfMemory), so that a run never passes off frames drawn without it as a result.
 #include "bench/test3d.h"
 
 #include <cstdlib>
@@ -26,9 +28,10 @@ Scene3DRecord Scene3D = {nullptr, nullptr, nullptr, {}, 0, true, 0, 0, 0, false}
 namespace {
 
 constexpr uint8_t kMadeImage = 1, kMadeCanvas = 2, kMadeMesh = 4, kMadeSurface = 8;
-constexpr UINT kTimer3D = 102;
 constexpr int32_t kTimerFrames = 251;
 const char16_t kMeshPath[] = u"\\Program Files\\Quorvane\\bull.3ds";
+const char16_t kLoadingMesh[] = u"loading \\Program Files\\Quorvane\\bull.3ds";
+const char16_t kPreparingParts[] = u"preparing the 3D test";
 // The monotonic reading beside Scene3D.startTick for the timer-driven frames.
 uint64_t timerFramesStartNs = 0;
 
@@ -48,16 +51,19 @@ void CreateParts() {
   if (!(s.createdParts & kMadeImage)) {
     s.createdParts |= kMadeImage;
     s.offscreen = static_cast<uint16_t*>(std::malloc(kCanvasBytes));
+    if (s.offscreen == nullptr) ReportOutOfMemory(kPreparingParts);
   }
   if (!(s.createdParts & kMadeCanvas)) {
     s.createdParts |= kMadeCanvas;
     auto* canvas = static_cast<Canvas*>(std::malloc(sizeof(Canvas)));
     s.canvas = canvas == nullptr ? nullptr : CreateCanvas(canvas);
+    if (canvas == nullptr) ReportOutOfMemory(kPreparingParts);
   }
   if (!(s.createdParts & kMadeMesh)) {
     s.createdParts |= kMadeMesh;
     s.mesh = static_cast<Mesh*>(std::malloc(sizeof(Mesh)));
     if (s.mesh != nullptr) InitMesh(s.mesh);
+    if (s.mesh == nullptr) ReportOutOfMemory(kPreparingParts);
   }
   if (!(s.createdParts & kMadeSurface)) {
     s.createdParts |= kMadeSurface;
@@ -77,7 +83,7 @@ void Draw3DFrame() {
     if (screen != nullptr) DrawString(&s.surface, "    Loading 3D Mesh....", 20, 90);
     UnlockSurface(&s.surface);
     MakeColor(&s.surface, 255, 255, 255);
-    if (s.mesh != nullptr) LoadMesh(s.mesh, kMeshPath);
+    if (s.mesh != nullptr && LoadMesh(s.mesh, kMeshPath) == LoadStatus::OutOfMemory) ReportOutOfMemory(kLoadingMesh);
     s.meshNeedsLoading = false;
   }
 

@@ -23,6 +23,10 @@ struct Scene3DRecord {
 extern Scene3DRecord Scene3D;
 extern int32_t renderPitch;
 
+// The 3D test's timer: 1 ms, running from the first frame to the ending tick. Only its own ticks
+// drive frames and count toward the frame rate.
+constexpr UINT kTimer3D = 102;
+
 void Start3DTest(HWND window);
 void Step3DTest(HWND window);
 void Draw3DFrame();

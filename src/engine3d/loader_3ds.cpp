@@ -39,7 +39,7 @@ Fixed ScaleCoordinate(float value) {
 
 // The children of a chunk from `offset` up to `length`, each stepped by its own length.
 void ParseChildren(Mesh* mesh, const uint8_t* chunk, int32_t offset, int32_t length, int depth) {
-  while (offset < length) {
+  while (offset < length && !mesh->outOfMemory) {
     const int32_t room = length - offset;
     if (room < 6) return;
     const uint8_t* child = chunk + offset;
@@ -160,28 +160,47 @@ int32_t ParseChunk(Mesh* mesh, const uint8_t* chunk, const uint8_t* limit, int d
   return lengthField;
 }
 
-void ParseMeshBytes(Mesh* mesh, const uint8_t* bytes, size_t size) {
+namespace {
+
+// What is left of a mesh whose load ran out of memory: nothing, so that no part of it is ever drawn.
+LoadStatus EmptiedForWantOfMemory(Mesh* mesh) {
+  FreeMesh(mesh);
+  return LoadStatus::OutOfMemory;
+}
+
+// The texture step after a parse that succeeded.
+LoadStatus MapTextureOf(Mesh* mesh) {
+  return MapTexture(mesh) == LoadStatus::OutOfMemory ? EmptiedForWantOfMemory(mesh) : LoadStatus::Loaded;
+}
+
+}  // namespace
+
+LoadStatus ParseMeshBytes(Mesh* mesh, const uint8_t* bytes, size_t size) {
   if (FieldScratch == nullptr) InitFieldScratch();
-  if (FieldScratch == nullptr || bytes == nullptr) return;
+  if (FieldScratch == nullptr) return LoadStatus::OutOfMemory;
+  if (bytes == nullptr) return LoadStatus::Loaded;
   if (size > kMeshFileLimit) size = kMeshFileLimit;
-  if (size < 6) return;
+  if (size < 6) return LoadStatus::Loaded;
   ParseChunk(mesh, bytes, bytes + size, 0);
+  return mesh->outOfMemory ? EmptiedForWantOfMemory(mesh) : LoadStatus::Loaded;
 }
 
-void LoadMeshFromBytes(Mesh* mesh, const uint8_t* bytes, size_t size) {
-  ParseMeshBytes(mesh, bytes, size);
-  MapTexture(mesh);
+LoadStatus LoadMeshFromBytes(Mesh* mesh, const uint8_t* bytes, size_t size) {
+  if (ParseMeshBytes(mesh, bytes, size) == LoadStatus::OutOfMemory) return LoadStatus::OutOfMemory;
+  return MapTextureOf(mesh);
 }
 
-void LoadMesh(Mesh* mesh, const char16_t* path) {
-  auto* buffer = static_cast<uint8_t*>(std::malloc(kMeshFileLimit));
+LoadStatus LoadMesh(Mesh* mesh, const char16_t* path) {
+  auto* buffer = static_cast<uint8_t*>(LoadAllocate(kMeshFileLimit));
   uint32_t got = 0;
   const DeviceFileResult result = ReadDeviceFile(path, buffer, kMeshFileLimit, &got);
   if (result == DeviceFileResult::OpenFailed) {
     std::free(buffer);
-    return;
+    return LoadStatus::NotOpened;
   }
-  if (buffer != nullptr) ParseMeshBytes(mesh, buffer, got);
+  if (buffer == nullptr) return EmptiedForWantOfMemory(mesh);
+  const LoadStatus parsed = ParseMeshBytes(mesh, buffer, got);
   std::free(buffer);
-  MapTexture(mesh);
+  if (parsed == LoadStatus::OutOfMemory) return parsed;
+  return MapTextureOf(mesh);
 }

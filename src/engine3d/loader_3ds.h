@@ -15,10 +15,13 @@
 // - faces that repeat an index, or index a vertex that does not exist, are dropped;
 // - a new vertex list drops the faces made from the one before it (they would point outside the mesh);
 // - coordinates that are NaN or whose product with 128 leaves 32 bits become 0 or the range's end;
-// - when memory runs out the mesh keeps what was complete.
+// - when memory runs out the load stops and the mesh is left empty, its texture too: the result says
+//   so (LoadStatus::OutOfMemory), and the caller reports it rather than draw a smaller model.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "engine3d/load_memory.h"
 
 struct Mesh;
 
@@ -29,12 +32,14 @@ constexpr int kChunkDepthLimit = 32;
 void InitFieldScratch();
 
 // Reads at most 819,200 bytes of the device file at path into the empty mesh, then maps the texture.
-// A file that cannot be opened leaves the mesh empty and loads no texture.
-void LoadMesh(Mesh* mesh, const char16_t* path);
-// The parse alone, on the bytes of a file in memory (at most the first 819,200 are looked at).
-void ParseMeshBytes(Mesh* mesh, const uint8_t* bytes, size_t size);
+// A file that cannot be opened leaves the mesh empty and loads no texture (NotOpened). Out of memory
+// anywhere, the texture included, leaves the mesh empty (OutOfMemory).
+LoadStatus LoadMesh(Mesh* mesh, const char16_t* path);
+// The parse alone, on the bytes of a file in memory (at most the first 819,200 are looked at): Loaded,
+// or OutOfMemory with the mesh left empty.
+LoadStatus ParseMeshBytes(Mesh* mesh, const uint8_t* bytes, size_t size);
 // ParseMeshBytes followed by the texture step, as LoadMesh does after its read.
-void LoadMeshFromBytes(Mesh* mesh, const uint8_t* bytes, size_t size);
+LoadStatus LoadMeshFromBytes(Mesh* mesh, const uint8_t* bytes, size_t size);
 
 // Handles the chunk at `chunk`, whose data may not reach past `limit`, and the children it enters;
 // returns the chunk's length field as a signed number. `depth` counts the chunks above this one.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine3d/load_memory.h"
 #include "engine3d/texture_tga.h"
 
 // Each owned block starts with the link to the next one; the payload follows at an offset that keeps
@@ -32,12 +33,15 @@ void InitMesh(Mesh* mesh) {
   mesh->faces = nullptr;
   mesh->blocks = nullptr;
   mesh->texture = nullptr;
+  mesh->outOfMemory = false;
 }
 
 void* MeshAllocate(Mesh* mesh, size_t bytes) {
-  if (bytes > SIZE_MAX - kBlockHeader) return nullptr;
-  void* memory = std::calloc(1, kBlockHeader + bytes);
-  if (memory == nullptr) return nullptr;
+  void* memory = bytes > SIZE_MAX - kBlockHeader ? nullptr : LoadAllocate(kBlockHeader + bytes);
+  if (memory == nullptr) {
+    mesh->outOfMemory = true;
+    return nullptr;
+  }
   auto* block = static_cast<MeshBlock*>(memory);
   block->next = mesh->blocks;
   mesh->blocks = block;

@@ -40,11 +40,13 @@ struct Mesh {
   Face** faces;
   MeshBlock* blocks;  // every allocation the mesh owns, newest first
   Texture* texture;   // the Texture the mapping made, owned here; may be null
+  bool outOfMemory;   // a MeshAllocate failed since InitMesh: the mesh is not what the file holds
 };
 
 void InitVertex(Vertex* vertex, Fixed x, Fixed y, Fixed z);
 void InitMesh(Mesh* mesh);
-// Zeroed storage of `bytes` owned by the mesh (freed by FreeMesh); null when memory runs out.
+// Zeroed storage of `bytes` owned by the mesh (freed by FreeMesh), from LoadAllocate; null when
+// memory runs out, which also sets the mesh's outOfMemory.
 void* MeshAllocate(Mesh* mesh, size_t bytes);
 // Frees everything the mesh owns, its texture included, and leaves it empty.
 void FreeMesh(Mesh* mesh);

@@ -14,18 +14,26 @@ constexpr int32_t kLargestSide = 4096;
 const char16_t kTexturePath[] = u"\\Program Files\\quorvane\\cowskin.tga";
 
 // Sets the size and gives the record a fresh zero-filled texel array; returns width x height, or 0
-// when the size is unusable or memory ran out (texels then null).
-size_t PrepareTexels(Texture* texture, int32_t width, int32_t height) {
+// when the size is unusable or memory ran out (texels then null, *status OutOfMemory).
+size_t PrepareTexels(Texture* texture, int32_t width, int32_t height, LoadStatus* status) {
   texture->width = width;
   texture->height = height;
   std::free(texture->texels);
   texture->texels = nullptr;
+  *status = LoadStatus::Loaded;
   if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return 0;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   // Never fewer than the 256 x 256 the rasterizer addresses.
   const size_t allocated = count < kTextureAddressed ? kTextureAddressed : count;
-  texture->texels = static_cast<uint16_t*>(std::calloc(allocated, sizeof(uint16_t)));
+  texture->texels = static_cast<uint16_t*>(LoadAllocate(allocated * sizeof(uint16_t)));
+  if (texture->texels == nullptr) *status = LoadStatus::OutOfMemory;
   return texture->texels == nullptr ? 0 : count;
+}
+
+LoadStatus WithoutTexels(Texture* texture) {
+  std::free(texture->texels);
+  texture->texels = nullptr;
+  return LoadStatus::OutOfMemory;
 }
 
 // Converts the pixels the raw file holds; a trailing odd byte is not a pixel.
@@ -48,23 +56,26 @@ uint16_t ConvertTexel(uint16_t source) {
   return static_cast<uint16_t>(t);
 }
 
-void LoadTextureFromBytes(Texture* texture, const uint8_t* bytes, size_t size, int32_t width, int32_t height) {
-  const size_t count = PrepareTexels(texture, width, height);
-  if (count == 0 || bytes == nullptr) return;
+LoadStatus LoadTextureFromBytes(Texture* texture, const uint8_t* bytes, size_t size, int32_t width, int32_t height) {
+  LoadStatus status;
+  const size_t count = PrepareTexels(texture, width, height, &status);
+  if (count == 0 || bytes == nullptr) return status;
   ConvertPixels(texture, count, bytes, size);
+  return LoadStatus::Loaded;
 }
 
-void LoadTexture(Texture* texture, const char16_t* path, int32_t width, int32_t height) {
-  const size_t count = PrepareTexels(texture, width, height);
-  if (count == 0) return;
+LoadStatus LoadTexture(Texture* texture, const char16_t* path, int32_t width, int32_t height) {
+  LoadStatus status;
+  const size_t count = PrepareTexels(texture, width, height, &status);
+  if (count == 0) return status;
   const size_t rawBytes = kHeaderBytes + 2 * count;  // at most 18 + 2 x 4096 x 4096, within 32 bits
-  auto* raw = static_cast<uint8_t*>(std::malloc(rawBytes));
-  if (raw == nullptr) return;
+  auto* raw = static_cast<uint8_t*>(LoadAllocate(rawBytes));
+  if (raw == nullptr) return WithoutTexels(texture);
   uint32_t got = 0;
-  if (ReadDeviceFile(path, raw, static_cast<uint32_t>(rawBytes), &got) == DeviceFileResult::Read) {
-    ConvertPixels(texture, count, raw, got);
-  }
+  const DeviceFileResult read = ReadDeviceFile(path, raw, static_cast<uint32_t>(rawBytes), &got);
+  if (read == DeviceFileResult::Read) ConvertPixels(texture, count, raw, got);
   std::free(raw);
+  return read == DeviceFileResult::OpenFailed ? LoadStatus::NotOpened : LoadStatus::Loaded;
 }
 
 void MapTextureCoordinates(Mesh* mesh, Texture* texture) {
@@ -91,16 +102,18 @@ void MapTextureCoordinates(Mesh* mesh, Texture* texture) {
   }
 }
 
-void MapTexture(Mesh* mesh) {
+LoadStatus MapTexture(Mesh* mesh) {
   if (mesh->texture != nullptr) {
     std::free(mesh->texture->texels);
     std::free(mesh->texture);
     mesh->texture = nullptr;
   }
-  auto* texture = static_cast<Texture*>(std::calloc(1, sizeof(Texture)));
-  if (texture != nullptr) {
-    LoadTexture(texture, kTexturePath, kTextureSide, kTextureSide);
-    mesh->texture = texture;
+  auto* texture = static_cast<Texture*>(LoadAllocate(sizeof(Texture)));
+  if (texture == nullptr) return LoadStatus::OutOfMemory;
+  mesh->texture = texture;
+  if (LoadTexture(texture, kTexturePath, kTextureSide, kTextureSide) == LoadStatus::OutOfMemory) {
+    return LoadStatus::OutOfMemory;
   }
   MapTextureCoordinates(mesh, texture);
+  return LoadStatus::Loaded;
 }

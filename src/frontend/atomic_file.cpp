@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -55,9 +56,9 @@ std::string FailLine(const std::string& path, int error) { return FailLine(path,
 
 // What a target is and how it is written.
 struct Target {
-  enum Kind { Replace, Stream, StandardOutput, Refused };
+  enum Kind { Replace, InPlace, Stream, StandardOutput, Refused };
   Kind kind = Refused;
-  std::string resolved;   // Replace: the path the rename goes to, links followed
+  std::string resolved;   // Replace, InPlace: the path the rename goes to (or the file written), links followed
   bool exists = false;
   struct stat info{};     // when it exists
   std::string why;        // Refused
@@ -71,9 +72,37 @@ Target Refuse(std::string why) {
 
 bool SameObject(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The null device takes any number of writers: standard output sent there is no reason to move the
+// table, nor to refuse a second output sent there too.
+bool IsNullDevice(const struct stat& info) {
+  struct stat null{};
+  return S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && info.st_rdev == null.st_rdev;
+}
+
 bool IsStandardOutput(const struct stat& info) {
   struct stat out{};
-  return ::fstat(STDOUT_FILENO, &out) == 0 && SameObject(out, info);
+  return ::fstat(STDOUT_FILENO, &out) == 0 && SameObject(out, info) && !IsNullDevice(info);
+}
+
+// False when the folder's sticky bit keeps us from renaming over `file` (a file of another user's in
+// /tmp): only the file's owner, the folder's owner or root may replace it there.
+bool MayReplace(const std::string& path, const struct stat& file) {
+  struct stat folder{};
+  if (::stat(FolderOf(path).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return true;
+  const uid_t us = ::geteuid();
+  return us == 0 || file.st_uid == us || folder.st_uid == us;
+}
+
+// The room a temporary name beside a file in `folder` has for the file's own name: the name with its
+// suffix must fit the folder's limit on a name, and the whole path the limit on a path. 0 when not
+// even one byte fits (a folder whose own path nearly fills the limit).
+size_t TempNameRoom(const std::string& folder) {
+  long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = NAME_MAX;
+  const size_t folderPart = folder == "/" ? 1 : folder.size() + 1;  // with its slash
+  const size_t pathRoom = PATH_MAX - 1;                              // the limit counts the final NUL
+  if (static_cast<size_t>(nameMax) <= kTempSuffixBytes || folderPart + kTempSuffixBytes >= pathRoom) return 0;
+  return std::min(static_cast<size_t>(nameMax) - kTempSuffixBytes, pathRoom - folderPart - kTempSuffixBytes);
 }
 
 // Follows a dangling symlink chain to the name it would make; "" with *why when it cannot be followed.
@@ -128,6 +157,8 @@ Target Classify(const std::string& path) {
         if (::realpath(path.c_str(), real) == nullptr) return Refuse(std::strerror(errno));
         target.resolved = real;
       }
+      // A file we may write but not replace is written in place, as the shell's '>' would.
+      if (!MayReplace(target.resolved, target.info)) target.kind = Target::InPlace;
     } else if (S_ISFIFO(mode) || S_ISCHR(mode)) {
       if (::access(path.c_str(), W_OK) != 0) return Refuse(std::strerror(errno));
       target.kind = Target::Stream;
@@ -161,6 +192,14 @@ Target Classify(const std::string& path) {
   return target;
 }
 
+// A target as Classify sees it, refused also when no temporary name fits beside a file to replace.
+Target ClassifyForWriting(const std::string& path) {
+  Target target = Classify(path);
+  if (target.kind == Target::Replace && TempNameRoom(FolderOf(target.resolved)) == 0)
+    return Refuse(std::strerror(ENAMETOOLONG));
+  return target;
+}
+
 // A path for comparing names of files yet to be made: the folder resolved, the name as it is.
 std::string CanonicalNewPath(const std::string& resolved) {
   char real[PATH_MAX];
@@ -184,13 +223,10 @@ uint64_t RandomSuffix() {
   return value ^ (value >> 29);
 }
 
-// A temporary name beside `finalName` in `folder`: the name cut (on a character boundary) so that
-// the name with its suffix fits the folder's limit on a name's length.
+// A temporary name beside `finalName` in `folder`: the name cut (on a character boundary, see
+// TempNameRoom) so that the name and the path with its suffix stay within their limits.
 std::string TempNameFor(const std::string& folder, const std::string& finalName) {
-  long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-  if (nameMax <= 0) nameMax = NAME_MAX;
-  size_t keep = static_cast<size_t>(nameMax) > kTempSuffixBytes + 1 ? static_cast<size_t>(nameMax) - kTempSuffixBytes : 1;
-  if (keep > finalName.size()) keep = finalName.size();
+  size_t keep = std::min(std::max<size_t>(1, TempNameRoom(folder)), finalName.size());
   while (keep > 0 && (static_cast<unsigned char>(finalName[keep]) & 0xC0u) == 0x80u) --keep;
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, "%s%016llx", kTempMark, static_cast<unsigned long long>(RandomSuffix()));
@@ -227,6 +263,29 @@ bool WriteAll(int fd, std::string_view bytes, int* failure) {
   return ok;
 }
 
+// Writes into `fd`, just opened on `path` (-1 when the open failed), once it is known to be the object
+// that was checked, and closes it: emptied first with `truncate`, synced with `durable`. False with one
+// line in *error.
+bool WriteIntoOpened(int fd, const std::string& path, const Target& target, std::string_view bytes, bool truncate,
+                     bool durable, std::string* error) {
+  if (fd < 0) {
+    if (error) *error = FailLine(path, errno);
+    return false;
+  }
+  struct stat info{};
+  int failure = 0;
+  bool ok = ::fstat(fd, &info) == 0 && SameObject(info, target.info);
+  if (!ok) failure = -1;
+  ok = ok && (!truncate || ::ftruncate(fd, 0) == 0) && WriteAll(fd, bytes, &failure) && (!durable || ::fsync(fd) == 0);
+  if (!ok && failure == 0) failure = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok && error) *error = failure < 0 ? FailLine(path, "it changed while it was being opened") : FailLine(path, failure);
+  return ok;
+}
+
 bool WriteStream(const std::string& path, const Target& target, std::string_view bytes, std::string* error) {
   {
     std::lock_guard<std::recursive_mutex> hold(writeLock);
@@ -243,21 +302,7 @@ bool WriteStream(const std::string& path, const Target& target, std::string_view
     return false;
   }
   // No O_CREAT and no O_TRUNC: a stream is written as it is. A FIFO waits here for its reader.
-  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = FailLine(path, errno);
-    return false;
-  }
-  struct stat info{};
-  bool ok = ::fstat(fd, &info) == 0 && SameObject(info, target.info);
-  if (!ok) failure = -1;
-  ok = ok && WriteAll(fd, bytes, &failure);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    failure = errno;
-  }
-  if (!ok && error) *error = failure < 0 ? FailLine(path, "it changed while it was being opened") : FailLine(path, failure);
-  return ok;
+  return WriteIntoOpened(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC), path, target, bytes, false, false, error);
 }
 
 // Makes a registered temporary file beside finalPath holding `bytes`. Caller holds writeLock.
@@ -297,14 +342,29 @@ void DropTemp(const std::string& temp) {
   pendingTemps.erase(temp);
 }
 
+// Writes a file we may not replace into the file itself, emptied first, as the shell's '>' does. It
+// keeps its owner and mode. Under writeLock, so that an interrupt waits for the end of the write.
+bool WriteInPlace(const std::string& path, const Target& target, std::string_view bytes, bool durable,
+                  std::string* error) {
+  std::lock_guard<std::recursive_mutex> hold(writeLock);
+  if (refused) {
+    if (error) *error = FailLine(path, "the run was interrupted");
+    return false;
+  }
+  // No O_TRUNC: the file is emptied only once it is known to be the one that was checked.
+  const int fd = ::open(target.resolved.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  return WriteIntoOpened(fd, path, target, bytes, true, durable, error);
+}
+
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error, bool durable) {
-  const Target target = Classify(path);
+  const Target target = ClassifyForWriting(path);
   if (target.kind == Target::Refused) {
     if (error) *error = FailLine(path, target.why);
     return false;
   }
+  if (target.kind == Target::InPlace) return WriteInPlace(path, target, bytes, durable, error);
   if (target.kind != Target::Replace) return WriteStream(path, target, bytes, error);
 
   std::lock_guard<std::recursive_mutex> hold(writeLock);
@@ -392,7 +452,7 @@ bool MakeDirectories(const std::string& dir, std::string* error) {
 }
 
 bool CheckWritableTarget(const std::string& path, std::string* error) {
-  const Target target = Classify(path);
+  const Target target = ClassifyForWriting(path);
   if (target.kind == Target::Refused) {
     if (error) *error = FailLine(path, target.why);
     return false;
@@ -402,6 +462,16 @@ bool CheckWritableTarget(const std::string& path, std::string* error) {
     return false;
   }
   return true;
+}
+
+bool WritesStandardOutput(const std::string& path) {
+  return !path.empty() && Classify(path).kind == Target::StandardOutput;
+}
+
+bool OutputWithin(const std::string& path, const std::string& folder) {
+  if (path.empty() || folder.empty() || WritesStandardOutput(path)) return false;
+  const std::string inner = CanonicalNewPath(path), outer = CanonicalNewPath(folder);
+  return inner == outer || inner.starts_with(outer == "/" ? outer : outer + "/");
 }
 
 bool SameOutputFile(const std::string& a, const std::string& b) {
@@ -422,7 +492,7 @@ bool CheckDistinctOutputs(const std::vector<std::pair<std::string, std::string>>
       if (error) {
         const std::string& file = outputs[j].second;
         *error = outputs[i].first + " and " + outputs[j].first + " both write " +
-                 (file == "-" ? std::string("standard output") : EchoText(file, kEchoPathChars));
+                 (WritesStandardOutput(file) ? std::string("standard output") : EchoText(file, kEchoPathChars));
       }
       return false;
     }

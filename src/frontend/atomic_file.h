@@ -4,12 +4,17 @@
 // - a regular file, a name not yet taken, or a symlink to either: replaced whole or not at all. The
 //   bytes go to a temporary file in the folder of the resolved target ("<name>.tmp-<16 hex digits>",
 //   made with O_EXCL and a fresh random suffix, the name cut so that it stays within the folder's
-//   NAME_MAX) and are renamed over the resolved path only once they are all written; a symlink stays a
-//   symlink. The file keeps the mode it had.
-// - standard output ("-", or the same file as descriptor 1, e.g. /dev/stdout), a FIFO or a character device
-//   (/dev/null, a terminal): written straight through, with no temporary file and no rename.
-// - anything else (a folder, a socket, a block device, a link into a missing folder, a link loop) is
-//   refused with one line; nothing is written.
+//   NAME_MAX and the whole path within PATH_MAX) and are renamed over the resolved path only once they
+//   are all written; a symlink stays a symlink. The file keeps the mode it had.
+// - an existing file we may write but not replace (another user's file in a sticky folder such as
+//   /tmp, where only its owner may rename over it): emptied and written in place, as the shell's '>'
+//   would; it keeps its owner and mode. Whole unless the write itself fails (a full disk).
+// - standard output ("-", or the same file as descriptor 1, e.g. /dev/stdout, /dev/fd/1, or the file
+//   it is redirected to), a FIFO or a character device (/dev/null, a terminal): written straight
+//   through, with no temporary file and no rename. The null device is never standard output.
+// - anything else (a folder, a socket, a block device, a link into a missing folder, a link loop, a
+//   folder whose path leaves no room for a temporary name) is refused with one line; nothing is
+//   written.
 // Every temporary file in flight is registered, so an interrupted run can remove them before it exits.
 //
 // Errors are one line, "cannot write NAME: why", NAME as the user gave it (escaped, see echo.h).
@@ -47,6 +52,13 @@ bool MakeDirectories(const std::string& dir, std::string* error);
 // is writable, or a stream target; otherwise one line in *error. Creates nothing. Lets a long run fail
 // before it starts rather than at its end.
 bool CheckWritableTarget(const std::string& path, std::string* error);
+
+// True when `path` is written to standard output: "-" or another name for descriptor 1 (above).
+bool WritesStandardOutput(const std::string& path);
+
+// True when `path` names `folder` itself or a file beneath it (folders resolved, the last names as
+// they are), so that one writer would lose the other's file. False for standard output.
+bool OutputWithin(const std::string& path, const std::string& folder);
 
 // True when the two output names lead to the same file, so that one write would be lost to the
 // other: both "-", the same existing object (device and inode, links followed), or the same resolved

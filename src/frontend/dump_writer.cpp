@@ -1,14 +1,70 @@
 // The frame-dump writer's queue and thread (see dump_writer.h).
 #include "frontend/dump_writer.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "frontend/atomic_file.h"
+#include "frontend/echo.h"
 #include "frontend/frame_hash.h"
 #include "frontend/png_writer.h"
 
 namespace batch {
+namespace {
+
+// A name the writer gives a frame ("0001.rgb565", "0012.png"), or a temporary name of one's write.
+bool IsFrameFileName(std::string_view name) {
+  size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits < 4) return false;
+  const std::string_view rest = name.substr(digits);
+  for (std::string_view extension : {std::string_view(".rgb565"), std::string_view(".png")}) {
+    if (rest == extension) return true;
+    if (rest.starts_with(extension) && rest.substr(extension.size()).starts_with(".tmp-")) return true;
+  }
+  return false;
+}
+
+std::string Shown(const std::string& path) { return frontend::EchoText(path, frontend::kEchoPathChars); }
+
+}  // namespace
+
+bool PrepareDumpFolders(const std::string& dir, const std::vector<std::string>& folders, bool replace,
+                        std::string* error) {
+  for (const std::string& name : folders) {
+    const std::string folder = dir + "/" + name;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+      if (errno == ENOENT) continue;  // made by the first frame
+      *error = "cannot dump frames into " + Shown(folder) + ": " + std::strerror(errno);
+      return false;
+    }
+    std::vector<std::string> frames;
+    while (const dirent* entry = ::readdir(listing))
+      if (IsFrameFileName(entry->d_name)) frames.push_back(entry->d_name);
+    ::closedir(listing);
+    if (frames.empty()) continue;
+    if (!replace) {
+      *error = "cannot dump frames into " + Shown(folder) + ": it holds " + std::to_string(frames.size()) +
+               " frame files of an earlier run (remove them, or add --replace-frames)";
+      return false;
+    }
+    for (const std::string& frame : frames) {
+      const std::string path = folder + "/" + frame;
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        *error = "cannot remove " + Shown(path) + ": " + std::strerror(errno);
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 bool WriteFrameFile(const std::string& path, const handheld::Screen& screen, DumpFormat format, std::string* error) {
   return format == DumpFormat::Png ? frontend::WritePng(path, screen, error, false)
@@ -92,9 +148,9 @@ void FrameDumpWriter::Run() {
         char name[32];
         std::snprintf(name, sizeof name, "/%04d.%s", slot->number, format_ == DumpFormat::Png ? "png" : "rgb565");
         if (slot->number == 1 && !frontend::MakeDirectories(folder, &error)) {
-          if (error.empty()) error = "cannot create folder " + folder;
+          if (error.empty()) error = "cannot create folder " + Shown(folder);
         } else if (!write_(folder + name, screen, format_, &error) && error.empty()) {
-          error = "cannot write " + folder + name;
+          error = "cannot write " + Shown(folder + name);
         }
       }
     }

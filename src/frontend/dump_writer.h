@@ -33,6 +33,13 @@ using FrameFileWriter = bool (*)(const std::string& path, const handheld::Screen
                                  std::string* error);
 bool WriteFrameFile(const std::string& path, const handheld::Screen& screen, DumpFormat format, std::string* error);
 
+// Readies the subfolders DIR/<folder> a run is about to dump into, so that each holds this run's frames
+// only: a folder that holds frame files of an earlier run (NNNN.rgb565, NNNN.png, and the temporary
+// files of their writes) is refused, or, with `replace`, emptied of those files. No other file is
+// touched, nor a folder this run does not dump into. False with one line in *error.
+bool PrepareDumpFolders(const std::string& dir, const std::vector<std::string>& folders, bool replace,
+                        std::string* error);
+
 struct DumpFigures {
   uint64_t frames = 0;  // frames written
   uint64_t waits = 0;   // times the handheld found every slot taken

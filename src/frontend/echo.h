@@ -1,20 +1,12 @@
-// Echoing what a user typed (a script word, a file name, a baseline's test name) back in a message.
-//
-// The text comes out on one line and harmless to a terminal: control characters (C0, DEL, C1), the
-// bidirectional overrides and bytes that are not UTF-8 are written as escapes (\n, \t, \x1b, \u202e),
-// and a backslash as "\\", so that what is shown can always be told apart from an escape. Text
-// longer than `maxChars` characters is cut and ends in "...", so a 10 MB word gives a short line.
+// The front ends' name for the one escaping function, handheld/echo.h: what a user typed comes back in
+// a message on one line, its control characters escaped, cut to a readable length.
 #pragma once
-#include <cstddef>
-#include <string>
-#include <string_view>
+#include "handheld/echo.h"
 
 namespace frontend {
 
-// Enough to recognise a word or a number; file names get kEchoPathChars.
-constexpr size_t kEchoWordChars = 40;
-constexpr size_t kEchoPathChars = 200;
-
-std::string EchoText(std::string_view text, size_t maxChars = kEchoWordChars);
+using handheld::EchoText;
+using handheld::kEchoPathChars;
+using handheld::kEchoWordChars;
 
 }  // namespace frontend

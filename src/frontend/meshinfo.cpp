@@ -8,6 +8,7 @@
 #include "engine3d/loader_3ds.h"
 #include "engine3d/mesh.h"
 #include "frontend/device_file_warnings.h"
+#include "frontend/echo.h"
 #include "frontend/input_file.h"
 #include "handheld/files.h"
 
@@ -23,8 +24,13 @@ int RunMeshInfo(const std::string& hostPath, std::ostream& out, std::ostream& er
   InitMesh(&mesh);
   handheld::ClearDeviceFileProblems();
   handheld::SetCreateMissingFiles(false);
-  LoadMeshFromBytes(&mesh, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  const LoadStatus loaded = LoadMeshFromBytes(&mesh, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   handheld::SetCreateMissingFiles(true);
+  if (loaded == LoadStatus::OutOfMemory) {
+    err << "quorvane: mesh-info: out of memory while loading " << frontend::EchoText(hostPath, frontend::kEchoPathChars)
+        << "\n";
+    return 1;
+  }
   err << frontend::DeviceFileWarnings();  // a texture that is not there changes the mapping printed
 
   std::unordered_map<const Vertex*, int32_t> indexOf;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frontend/atomic_file.h"
+#include "frontend/echo.h"
 
 namespace frontend {
 
@@ -19,7 +20,7 @@ std::string EncodeRawFrame(const handheld::Screen& screen) {
 bool WritePng(const std::string& path, const handheld::Screen& screen, std::string* error, bool durable) {
   std::string bytes = EncodePng(screen);
   if (bytes.empty()) {
-    if (error) *error = "cannot write " + path + ": the PNG encoder failed";
+    if (error) *error = "cannot write " + EchoText(path, kEchoPathChars) + ": the PNG encoder failed";
     return false;
   }
   return WriteFileAtomic(path, bytes, error, durable);

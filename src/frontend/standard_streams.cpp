@@ -23,6 +23,9 @@ void PrepareStandardStreams() {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file size limit (ulimit -f): the write that passes it fails with EFBIG, one line and
+  // status 1 with the temporary file removed, instead of a kill that leaves it behind.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string FlushStandardOutput() {

@@ -13,6 +13,7 @@ namespace frontend {
 //   number and receive the table.
 // - SIGPIPE is ignored: a write to a pipe whose reader has gone fails with EPIPE and is reported like
 //   any failed write, instead of ending the program before the files it was asked for are written.
+//   SIGXFSZ too: a write past the file size limit fails with EFBIG and is reported the same way.
 void PrepareStandardStreams();
 
 // Flushes std::cout and stdout and checks both for a write error, now or earlier (a full device, a

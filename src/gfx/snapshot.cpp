@@ -5,7 +5,8 @@
 // layout: with a negative x pitch most frame-buffer offsets are negative and would fall before the
 // copy's start, and screen order is safe for every layout while restoring exactly the pixels saved.
 // It is width * height words; a frame buffer that cannot be locked, or a copy that cannot be
-// allocated, leaves the call without effect (the next call tries to save again).
+// allocated, leaves the call without effect (the next call tries to save again). A copy that cannot
+// be allocated is reported (ReportOutOfMemory): the screen a test gives back would not be the saved one.
 //
 // CopyRect moves a rectangle between two buffers laid out like the frame buffer (DisplayInfo's pitches).
 #include "gfx/snapshot.h"
@@ -17,6 +18,7 @@
 
 #include "gfx/surface.h"
 #include "platform/gapi.h"
+#include "platform/services.h"
 #include "platform/wrap.h"
 
 namespace {
@@ -43,6 +45,7 @@ void SaveOrRestoreScreen() {
     if (!ScreenSnapshot.pixels) {
       const uint32_t width = DisplayInfo.width, height = DisplayInfo.height;
       ScreenSnapshot.pixels.reset(new (std::nothrow) uint16_t[size_t{width} * height + 1]);
+      if (!ScreenSnapshot.pixels) ReportOutOfMemory(u"saving the screen");
       if (ScreenSnapshot.pixels) {
         ScreenSnapshot.width = width;
         ScreenSnapshot.height = height;

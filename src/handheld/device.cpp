@@ -12,6 +12,7 @@
 #include "handheld/instance_lock.h"
 #include "handheld/messages.h"
 #include "handheld/test_hooks.h"
+#include "platform/services.h"
 
 namespace handheld {
 namespace {
@@ -115,12 +116,21 @@ size_t BacklogOf(Device& device) {
   return device.inbox.events.size();
 }
 
+InputEvent Command(uint32_t id, bool closes) { return CommandInput{static_cast<uint16_t>(id & 0xFFFF), closes}; }
+
+std::string OutOfMemoryOf(Device& device) {
+  std::lock_guard<std::mutex> lock(device.outOfMemoryMutex);
+  return device.outOfMemoryWhile;
+}
+
 }  // namespace
 
 void PressKey(Key key) { Give(Dev(), KeyInput{key}); }
 void PressCtrl(char letter) { Give(Dev(), CtrlInput{Upper(letter)}); }
 void Tap(int x, int y) { Give(Dev(), TapInput{x, y}); }
-void PostCommand(uint32_t id) { Give(Dev(), CommandInput{static_cast<uint16_t>(id & 0xFFFF)}); }
+void PostCommand(uint32_t id) { Give(Dev(), Command(id, false)); }
+void PostClosingCommand(uint32_t id) { Give(Dev(), Command(id, true)); }
+uint64_t CommandsNotDelivered() { return Dev().inbox.commandsDropped.load(); }
 void RequestClose() { Give(Dev(), CloseInput{}); }
 void RequestFrame() { RequestFrameOf(Dev()); }
 void RunOnDevice(const std::function<void()>& job) { Dev().driver->RunOnDevice(Dev(), job); }
@@ -136,6 +146,7 @@ bool WaitIdle(uint32_t timeoutMs) { return Dev().driver->WaitIdle(Dev(), timeout
 bool WaitInputTaken(uint32_t timeoutMs) { return Dev().driver->WaitInputTaken(Dev(), timeoutMs); }
 size_t InputBacklog() { return BacklogOf(Dev()); }
 void RunFor(uint32_t ms) { Dev().driver->RunFor(Dev(), ms); }
+std::string OutOfMemoryWhile() { return OutOfMemoryOf(Dev()); }
 
 DeviceHandle::DeviceHandle(std::shared_ptr<Device> device) : device_(std::move(device)) {}
 
@@ -156,7 +167,9 @@ int DeviceHandle::Join() { return device_ ? JoinThread(*device_) : 0; }
 void DeviceHandle::Press(Key key) { Give(*device_, KeyInput{key}); }
 void DeviceHandle::PressCtrl(char letter) { Give(*device_, CtrlInput{Upper(letter)}); }
 void DeviceHandle::Tap(int x, int y) { Give(*device_, TapInput{x, y}); }
-void DeviceHandle::PostCommand(uint32_t id) { Give(*device_, CommandInput{static_cast<uint16_t>(id & 0xFFFF)}); }
+void DeviceHandle::PostCommand(uint32_t id) { Give(*device_, Command(id, false)); }
+void DeviceHandle::PostClosingCommand(uint32_t id) { Give(*device_, Command(id, true)); }
+uint64_t DeviceHandle::CommandsNotDelivered() const { return device_->inbox.commandsDropped.load(); }
 void DeviceHandle::RequestClose() { Give(*device_, CloseInput{}); }
 void DeviceHandle::RequestFrame() { RequestFrameOf(*device_); }
 void DeviceHandle::RunOnDevice(const std::function<void()>& job) { device_->driver->RunOnDevice(*device_, job); }
@@ -165,9 +178,18 @@ bool DeviceHandle::WaitIdle(uint32_t timeoutMs) { return device_->driver->WaitId
 bool DeviceHandle::WaitInputTaken(uint32_t timeoutMs) { return device_->driver->WaitInputTaken(*device_, timeoutMs); }
 size_t DeviceHandle::InputBacklog() { return BacklogOf(*device_); }
 void DeviceHandle::RunFor(uint32_t ms) { device_->driver->RunFor(*device_, ms); }
+std::string DeviceHandle::OutOfMemoryWhile() const { return OutOfMemoryOf(*device_); }
 
 void SetSeamForTests(const FrontEndSeam& seam) { Dev().seam = seam; }
 Screen ScreenForTests() { return ToScreen(GrabFrame()); }
 void SetBeginDrawFailsForTests(bool fails) { Dev().display.beginDrawFails = fails; }
 
 }  // namespace handheld
+
+void ReportOutOfMemory(const WCHAR* work) {
+  handheld::Device& device = handheld::Dev();
+  std::lock_guard<std::mutex> lock(device.outOfMemoryMutex);
+  if (!device.outOfMemoryWhile.empty() || work == nullptr) return;
+  // The program's own words, in ASCII; anything else is shown as '?'.
+  for (const WCHAR* c = work; *c != 0; ++c) device.outOfMemoryWhile += *c >= 0x20 && *c < 0x7F ? static_cast<char>(*c) : '?';
+}

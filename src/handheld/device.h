@@ -124,8 +124,10 @@ class DeviceHandle {
   void PressCtrl(char letter);
   void Tap(int x, int y);
   void PostCommand(uint32_t id);
+  void PostClosingCommand(uint32_t id);
   void RequestClose();
   void RequestFrame();
+  uint64_t CommandsNotDelivered() const;
 
   // Jobs and waits (see the free functions below).
   void RunOnDevice(const std::function<void()>& job);
@@ -135,6 +137,8 @@ class DeviceHandle {
   bool WaitInputTaken(uint32_t timeoutMs);
   size_t InputBacklog();
   void RunFor(uint32_t ms);
+  // What the program was doing when it ran out of memory, "" when it never did (see below).
+  std::string OutOfMemoryWhile() const;
 
  private:
   std::shared_ptr<Device> device_;
@@ -161,8 +165,16 @@ bool DeviceRunning();
 void PressKey(Key key);
 void PressCtrl(char letter);           // Ctrl + a letter: an accelerator of the main window
 void Tap(int x, int y);                // a stylus tap at a screen pixel
-void PostCommand(uint32_t id);         // WM_COMMAND id to the main window
+// WM_COMMAND id to the main window, as a person's choice in the menu: like Ctrl+A, it is dropped
+// when it finds a pop-up menu, message box or dialog open (a person cannot choose from the menu then),
+// so that commands sent faster than the program answers never open one window inside another.
+void PostCommand(uint32_t id);
+// WM_COMMAND id that closes the program ("Exit", Ctrl+Q's command): delivered whatever is open, as
+// RequestClose is, so that a front end can always close the program as "Exit" does.
+void PostClosingCommand(uint32_t id);
 void RequestClose();                   // WM_CLOSE to the main window (desktop close button)
+// How many PostCommand commands this device dropped because a menu, message box or dialog was open.
+uint64_t CommandsNotDelivered();
 
 // Asks for one frame: it arrives through FrontEndSeam::present after the next GXEndDraw, or at once
 // when the handheld's thread is waiting for work.
@@ -198,6 +210,10 @@ void RunFor(uint32_t ms);
 
 // Which device files a run opened that did not exist before (open-always created them).
 std::vector<std::string> MissingFilesOpened();
+// What the program was doing when it first ran out of memory and said so (ReportOutOfMemory in
+// platform/services.h), as "loading \Program Files\Quorvane\bull.3ds"; "" when it never did. A run
+// with such a note has failed: what it drew and scored lacked what could not be made.
+std::string OutOfMemoryWhile();
 // The active profile.
 const DisplayProfile& ActiveProfile();
 

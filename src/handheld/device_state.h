@@ -16,6 +16,8 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "handheld/clock.h"
@@ -55,6 +57,10 @@ struct Device {
 
   // The thread-less driver: waits of a modal loop that saw nothing but timer ticks.
   int waitsWithoutInput = 0;
+
+  // The program's first note that it ran out of memory (ReportOutOfMemory), for the front end.
+  std::mutex outOfMemoryMutex;
+  std::string outOfMemoryWhile;
 };
 
 // The device the window system's calls reach (the one made last); read on every call, so a plain

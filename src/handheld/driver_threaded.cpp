@@ -13,6 +13,7 @@
 #include "handheld/clock.h"
 #include "handheld/device_state.h"
 #include "handheld/driver.h"
+#include "handheld/echo.h"
 #include "handheld/files.h"
 #include "handheld/shell.h"
 
@@ -74,7 +75,7 @@ DeviceHandle StartDevice(const DeviceOptions& options, const FrontEndSeam& front
   };
   if (DeviceRunning()) return fail("the device is already running");
   const DisplayProfile* profile = FindDisplayProfile(options.profile);
-  if (profile == nullptr) return fail("unknown display profile '" + options.profile + "'");
+  if (profile == nullptr) return fail("unknown display profile '" + EchoText(options.profile) + "'");
   if (!options.deviceRoot.empty() && !SetDeviceRoot(options.deviceRoot, error)) return DeviceHandle();
 
   // A claim of the device before goes first: its listener must not call into a device that is gone.

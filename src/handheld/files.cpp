@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "handheld/device.h"
+#include "handheld/echo.h"
 #include "platform/wince.h"
 
 struct FileRecord {
@@ -335,12 +336,13 @@ bool SetDeviceRoot(const std::string& hostDir, std::string* error) {
     return false;
   };
   if (hostDir.empty()) return fail("no device root folder given");
+  const std::string named = "device root \"" + EchoText(hostDir, kEchoPathChars) + "\"";
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     int code = errno;
-    if (code == ENOENT) return fail("device root \"" + hostDir + "\" does not exist");
-    if (code == ENOTDIR) return fail("device root \"" + hostDir + "\" is not a folder");
-    return fail("device root \"" + hostDir + "\" cannot be opened: " + std::strerror(code));
+    if (code == ENOENT) return fail(named + " does not exist");
+    if (code == ENOTDIR) return fail(named + " is not a folder");
+    return fail(named + " cannot be opened: " + std::strerror(code));
   }
   std::string canonical = PathOfDescriptor(fd);
   bool followLinks = !canonical.empty() && kProcReopens;
@@ -348,7 +350,7 @@ bool SetDeviceRoot(const std::string& hostDir, std::string* error) {
     char resolved[PATH_MAX];
     if (realpath(hostDir.c_str(), resolved) == nullptr) {
       close(fd);
-      return fail("device root \"" + hostDir + "\" cannot be resolved: " + std::strerror(errno));
+      return fail(named + " cannot be resolved: " + std::strerror(errno));
     }
     canonical = resolved;
   }

@@ -29,7 +29,7 @@
 namespace handheld {
 
 // Makes hostDir the device's root. It must exist and be a folder; otherwise false and one line
-// in *error (error may be null). Open files stay valid; later opens use the new root.
+// in *error (error may be null), the folder's name in it escaped (echo.h). Open files stay valid; later opens use the new root.
 bool SetDeviceRoot(const std::string& hostDir, std::string* error);
 // The canonical host path of the current root, or "" when none is set.
 std::string DeviceRoot();

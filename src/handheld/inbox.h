@@ -18,7 +18,8 @@ namespace handheld {
 struct KeyInput { Key key; };
 struct CtrlInput { char letter; };  // an upper-case letter
 struct TapInput { int x, y; };
-struct CommandInput { uint16_t id; };
+// closes: the program's own closing command (Exit), delivered whatever is open.
+struct CommandInput { uint16_t id; bool closes; };
 struct CloseInput {};
 struct RaiseInput {};  // a second copy asked this one to come forward
 using InputEvent =
@@ -38,6 +39,8 @@ struct Inbox {
   std::deque<Job*> jobs;
   uint64_t given = 0;               // events queued so far
   uint64_t taken = 0;               // events delivered (or dropped) so far
+  // Commands that found a menu, message box or dialog open and were dropped (CommandsNotDelivered).
+  std::atomic<uint64_t> commandsDropped{0};
   // The first event needs a main window that does not exist yet; it waits there, and the thread does
   // not wake for it until something else happened.
   bool blocked = false;

@@ -9,9 +9,13 @@
 // - A tap goes to the window under the stylus as WM_LBUTTONDOWN + WM_LBUTTONUP in its client
 //   coordinates. An open pop-up menu takes every tap (one outside closes it); a message box or dialog
 //   takes only taps on itself.
-// - Commands and close requests go to the main window whatever is open.
+// - A command goes to the main window only while no pop-up menu, message box or dialog is open, as a
+//   person could only choose it then; one that finds such a window open is dropped and counted. Only
+//   the program's closing command (PostClosingCommand) and close requests go there whatever is open,
+//   so that the program can always be closed as "Exit" closes it.
 #include <variant>
 
+#include "handheld/device_state.h"
 #include "handheld/driver.h"
 #include "handheld/key_meaning.h"
 #include "handheld/keys.h"
@@ -74,7 +78,13 @@ struct Deliver {
     TapAt(in.x, in.y);
     return true;
   }
-  bool operator()(const CommandInput& in) const { return ToMainWindow(WM_COMMAND, in.id); }
+  bool operator()(const CommandInput& in) const {
+    if (!in.closes && TopModalWindow() != nullptr) {
+      Dev().inbox.commandsDropped.fetch_add(1);
+      return true;
+    }
+    return ToMainWindow(WM_COMMAND, in.id);
+  }
   bool operator()(const CloseInput&) const { return ToMainWindow(WM_CLOSE, 0); }
   bool operator()(const RaiseInput&) const {
     if (Seam().raise != nullptr) Seam().raise(Seam().context);

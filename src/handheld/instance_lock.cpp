@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "handheld/echo.h"
+
 namespace handheld {
 namespace {
 
@@ -80,30 +82,35 @@ uint64_t HashPath(const std::string& text) {
 
 void Note(const std::string& line) { std::fprintf(stderr, "quorvane: %s\n", line.c_str()); }
 
+// A path in a note: the folders come from the environment (TMPDIR, XDG_RUNTIME_DIR), so any byte may
+// be in them.
+std::string Shown(const std::string& path) { return EchoText(path, kEchoPathChars); }
+
 // Makes (if needed) and checks a folder for the claim: a real folder, ours, closed to others. A
 // folder that is not is left as it is; *why says what is wrong and how to put it right.
 bool PrivateFolder(const std::string& path, std::string* why) {
+  const std::string shown = Shown(path);
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    *why = "cannot create " + path + ": " + std::strerror(errno);
+    *why = "cannot create " + shown + ": " + std::strerror(errno);
     return false;
   }
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) {
-    *why = "cannot use " + path + ": " + std::strerror(errno);
+    *why = "cannot use " + shown + ": " + std::strerror(errno);
     return false;
   }
-  const std::string remove = "remove it (rm -r " + path + ")";
+  const std::string remove = "remove it (rm -r " + shown + ")";
   if (S_ISLNK(info.st_mode)) {
-    *why = "the lock folder " + path + " is a symbolic link; " + remove;
+    *why = "the lock folder " + shown + " is a symbolic link; " + remove;
   } else if (!S_ISDIR(info.st_mode)) {
-    *why = "the lock folder " + path + " is not a folder; " + remove;
+    *why = "the lock folder " + shown + " is not a folder; " + remove;
   } else if (info.st_uid != geteuid()) {
-    *why = "the lock folder " + path + " belongs to user " + std::to_string(info.st_uid) + "; its owner or root must " +
+    *why = "the lock folder " + shown + " belongs to user " + std::to_string(info.st_uid) + "; its owner or root must " +
            remove;
   } else if ((info.st_mode & 077) != 0) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
-    *why = "the lock folder " + path + " is open to other users (mode " + mode + "); close it (chmod 700 " + path + ")";
+    *why = "the lock folder " + shown + " is open to other users (mode " + mode + "); close it (chmod 700 " + shown + ")";
   } else {
     return true;
   }
@@ -131,7 +138,7 @@ bool RuntimeFolder(std::string* folder, std::string* why) {
   for (const std::string& candidate : CandidateFolders()) {
     std::string problem;
     if (PrivateFolder(candidate, &problem)) {
-      for (const std::string& line : refused) Note(line + "; using " + candidate + " instead");
+      for (const std::string& line : refused) Note(line + "; using " + Shown(candidate) + " instead");
       *folder = candidate;
       return true;
     }
@@ -327,12 +334,12 @@ void WritePid(int lockFd) {
 int OpenLockFile(const std::string& path, int extraFlags, std::string* why) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | extraFlags, 0600);
   if (fd < 0) {
-    *why = "cannot open " + path + ": " + std::strerror(errno);
+    *why = "cannot open " + Shown(path) + ": " + std::strerror(errno);
     return -1;
   }
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-    *why = path + " is not a lock file of ours";
+    *why = Shown(path) + " is not a lock file of ours";
     close(fd);
     return -1;
   }
@@ -363,7 +370,7 @@ std::string TakeOver(InstanceState& state, const std::string& base) {
   unlink(fresh.c_str());  // a leftover of a takeover that died half-way; we hold the guard
   int fd = OpenLockFile(fresh, O_EXCL, &why);
   if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(fresh.c_str(), lockPath.c_str()) != 0) {
-    if (why.empty()) why = "cannot replace " + lockPath + ": " + std::strerror(errno);
+    if (why.empty()) why = "cannot replace " + Shown(lockPath) + ": " + std::strerror(errno);
     if (fd >= 0) close(fd);
     unlink(fresh.c_str());
     close(guard);

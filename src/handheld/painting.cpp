@@ -41,6 +41,7 @@ uintptr_t GetStockObject(int object) {
 // is kept for the next WM_PAINT.
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (!IsWindowAlive(window)) return nullptr;
+  RepaintModalWindowsAfterDirectFrames();
   const RECT area = window->invalid;
   const bool erase = window->erase;
   window->invalid = RECT{0, 0, 0, 0};

@@ -1,7 +1,9 @@
 // The menu bar's pop-up: the menu's items in order above the bar, separators as lines. It opens with
 // nothing selected; Down selects the first item, Up the last, Enter chooses the selection. It runs its
 // own message loop (timer ticks keep being dispatched) until an item is chosen or it is closed; the
-// chosen item's id is then posted to the menu bar's owner as WM_COMMAND.
+// chosen item's id is then posted to the menu bar's owner as WM_COMMAND, after the windows beneath
+// have repainted what the menu covered: a command that draws straight into the frame buffer and
+// leaves its last frame there (the results summary) is never painted over afterwards.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -173,8 +175,8 @@ void RunMenuBarPopup(HWND menuBar) {
   if (IsWindowAlive(menuBar)) {
     bar->pressed = false;
     Invalidate(menuBar, nullptr, false);
-    UpdateWindow(menuBar);
   }
+  PaintInvalidWindowsNow();
   if (data->done && data->chosen != 0) PostMessage(bar->owner, WM_COMMAND, data->chosen, 0);
 }
 

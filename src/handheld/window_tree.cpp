@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "handheld/device_state.h"
+#include "handheld/display.h"
 #include "handheld/shell.h"
 #include "handheld/windows.h"
 
@@ -101,6 +102,18 @@ void ExposeScreenArea(const RECT& area, HWND except) {
     if (w->visible && w != except) Invalidate(w, &area, true);
   }
   if (TaskBarVisible() && !IsEmpty(Intersect(area, kTaskBarRect))) DrawTaskBar();
+}
+
+void RepaintModalWindowsAfterDirectFrames() {
+  if (Tree().framesSeen == FramesDrawn()) return;
+  Tree().framesSeen = FramesDrawn();
+  for (HWND w : Tree().zOrder) {
+    if (w->layer == kLayerModal && w->visible) Invalidate(w, nullptr, true);
+  }
+}
+
+void PaintInvalidWindowsNow() {
+  for (HWND w : WindowsInZOrder(true)) UpdateWindow(w);
 }
 
 void RemoveWindow(HWND window) {

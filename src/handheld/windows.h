@@ -80,6 +80,7 @@ struct WindowTree {
   };
   std::map<std::u16string, ClassInfo> classes;
   WindowRecord remote;  // stands for the first copy's main window in a second copy
+  uint64_t framesSeen = 0;  // GAPI frames drawn when the window system last painted
 };
 HWND NewWindow(WindowKind kind, WNDPROC proc, const RECT& rect, HWND owner, int layer);
 bool IsWindowAlive(HWND window);
@@ -101,6 +102,15 @@ void Invalidate(HWND window, const RECT* screenRect, bool erase);
 HWND WindowNeedingPaint(HWND filter);
 // Something left this screen area: the windows beneath (but `except`) repaint it, the task bar redraws.
 void ExposeScreenArea(const RECT& area, HWND except = nullptr);
+// Paints at once, bottom first, every visible window that has an invalid area (one WM_PAINT each),
+// rather than when the pump next finds the queue empty.
+void PaintInvalidWindowsNow();
+// The program draws straight into the frame buffer (GXBeginDraw .. GXEndDraw) over whatever is open:
+// the 3D test's frames cover a menu opened above them. When the window system paints again after
+// such frames (a test that hands the screen back repaints the main window), every open pop-up menu,
+// message box and dialog is marked for repainting too, so that it comes back on top rather than
+// staying open unseen. Called by BeginPaint.
+void RepaintModalWindowsAfterDirectFrames();
 // Marks the window dead and forgets it everywhere; no messages are sent (DestroyWindow sends them).
 void RemoveWindow(HWND window);
 void CollectDeadWindows();

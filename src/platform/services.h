@@ -22,6 +22,11 @@ void StopTimer(HWND window, UINT id);
 void RepaintMainWindow(HWND window);
 // The shell's full-screen switch twice: hide flags 42, then show flags 21, which redraws the bars.
 void ToggleFullScreen(HWND window);
+// The program ran out of memory while doing `work` (u"loading \\Program Files\\Quorvane\\bull.3ds"): it
+// goes on without what it could not make, and the handheld keeps the first such note for the front
+// end, which ends the run as failed ("out of memory while ...", exit 1) instead of passing off what
+// was drawn without it as a result. Implemented by the handheld.
+void ReportOutOfMemory(const WCHAR* work);
 // Copies string resource id into a 16-bit buffer of 100 characters, terminator included.
 void LoadText(HINSTANCE instance, UINT id, WCHAR* buffer);
 constexpr size_t kLoadTextChars = 100;

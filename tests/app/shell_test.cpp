@@ -1,6 +1,6 @@
 // The main window's routing on a thread-less device: close paths and their message order, the key
 // table (first match wins, B before A), the command table, and the timer route chosen by the 3D test's
-// running flag.
+// running flag and its timer's id.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -158,17 +158,21 @@ TEST_F(Shell, UnknownCommandsGetTheDefaultHandling) {
   EXPECT_EQ(Messages(), std::vector<UINT>{WM_COMMAND});
 }
 
-TEST_F(Shell, TicksFollowTheThreeDTestsRunningFlag) {
+TEST_F(Shell, TicksFollowTheThreeDTestsRunningFlagAndItsTimer) {
   // Not running: an explorer tick, which drifts the tree mode's background one pixel diagonally.
   ExplorerState.mode = ModeTree;
   Scene3D.running = false;
   const int32_t x = ExplorerState.explorerX;
   SendMessage(window, WM_TIMER, 101, 0);
   EXPECT_EQ(ExplorerState.explorerX, x + 1);
-  // Running: every tick is a 3D tick, whatever its id, and the explorer stays put.
+  // Running: only the 3D test's own timer (102) makes a frame; another timer's tick is dropped, and
+  // the explorer stays put.
   Scene3D.running = true;
   const int32_t frames = Scene3D.frameCount;
   SendMessage(window, WM_TIMER, 101, 0);
+  EXPECT_EQ(ExplorerState.explorerX, x + 1);
+  EXPECT_EQ(Scene3D.frameCount, frames);
+  SendMessage(window, WM_TIMER, kTimer3D, 0);
   EXPECT_EQ(ExplorerState.explorerX, x + 1);
   EXPECT_EQ(Scene3D.frameCount, frames + 1);
 }

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "bench/explorer.h"
+#include "bench/golden_frames.h"
 #include "bench/patterns.h"
 #include "bench/results.h"
 #include "bench/tree.h"
@@ -278,19 +279,58 @@ TEST_F(ExplorerTest, TicksDrawOnlyInTheTreeModeAndOnlyWithAFrameBuffer) {
   Press(Key::C);
 }
 
-TEST_F(ExplorerTest, TheThreeDTestTakesTheTicksAndTheTreeResumesAfterIt) {
+// What one 3D run gave: its frame-rate text and stretch, and the hash of every frame it drew.
+struct Run3DSeen {
+  std::string text;
+  uint32_t elapsedTicks = 0;
+  std::vector<uint64_t> frames;
+};
+
+void HashFrame(void* context, const handheld::FrameView& frame) {
+  static_cast<Run3DSeen*>(context)->frames.push_back(HashRows(ScreenOf(frame)));
+}
+
+// One 3D run from the turn's start, on the virtual clock in 1 ms steps until the ending tick.
+Run3DSeen RunThreeD() {
+  Run3DSeen seen;
+  Scene3D.rotationAngle = 0;
+  handheld::FrontEndSeam seam;
+  seam.context = &seen;
+  seam.frameDrawn = HashFrame;
+  handheld::SetSeamForTests(seam);
+  handheld::PostCommand(40014);
+  handheld::RunFor(0);
+  EXPECT_TRUE(Scene3D.running);
+  for (int guard = 0; Scene3D.running && guard < 2000; ++guard) handheld::RunFor(1);
+  EXPECT_FALSE(Scene3D.running);
+  handheld::SetSeamForTests(handheld::FrontEndSeam{});
+  seen.text = ResultTable[Slot3D];
+  seen.elapsedTicks = ResultRecords[Slot3D].stretch.elapsedTicks;
+  return seen;
+}
+
+// The 251 frames the 3D timer drove: the last frames of a run but the restore's.
+std::vector<uint64_t> TimerFrames(const Run3DSeen& run) {
+  EXPECT_GE(run.frames.size(), 253u);
+  if (run.frames.size() < 253u) return {};
+  return std::vector<uint64_t>(run.frames.end() - 252, run.frames.end() - 1);
+}
+
+TEST_F(ExplorerTest, TheThreeDTestCountsOnlyItsOwnTicksAndTheTreeResumesAfterIt) {
   ASSERT_TRUE(handheld::SetDeviceRoot(QUORVANE_SOURCE_DIR "/device", nullptr));
   if (Scene3D.mesh != nullptr) FreeMesh(Scene3D.mesh);
   Scene3D.meshNeedsLoading = true;
+  const Run3DSeen alone = RunThreeD();
+
   EnterMode(ModeTree);
   handheld::RunFor(5);
   ASSERT_EQ(ExplorerState.explorerX, 1);
-  handheld::PostCommand(40014);
-  handheld::RunFor(0);
-  ASSERT_TRUE(Scene3D.running);
-  // While the 3D test runs, every tick (timer 101's too) is a 3D frame.
-  for (int guard = 0; Scene3D.running && guard < 2000; ++guard) handheld::RunFor(1);
-  ASSERT_FALSE(Scene3D.running);
+  // Timer 101 (5 ms) runs beside timer 102 (1 ms): its ticks are dropped while the 3D test runs, so
+  // the score, the frames and their number are those of a run alone, and the tree stays put.
+  const Run3DSeen withTree = RunThreeD();
+  EXPECT_EQ(withTree.text, alone.text);
+  EXPECT_EQ(withTree.elapsedTicks, alone.elapsedTicks);
+  EXPECT_EQ(TimerFrames(withTree), TimerFrames(alone));
   EXPECT_EQ(ExplorerState.explorerX, 1);
   EXPECT_EQ(ExplorerState.mode, ModeTree);
   // Timer 101 kept running: the tree picks up where it was.

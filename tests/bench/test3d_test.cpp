@@ -15,6 +15,7 @@
 #include "bench/results.h"
 #include "engine3d/canvas.h"
 #include "engine3d/mesh.h"
+#include "engine3d/test_hooks.h"
 #include "bench/test3d.h"
 #include "gfx/snapshot.h"
 #include "handheld/device.h"
@@ -170,6 +171,22 @@ TEST_F(Run3D, WithoutTheModelTheFramesAreClearedAndScored) {
   EXPECT_EQ(r.screens[r.screens.size() - 2][200 * 240 + 120], 0x6464);
   EXPECT_STREQ(ResultTable[Slot3D], "25.0 fps");
   std::filesystem::remove_all(root);
+}
+
+// Out of memory while loading the model: the mesh is left empty (never a bull with fewer faces), the
+// test runs on without a model, and the device holds the note that makes the run fail.
+TEST_F(Run3D, RunningOutOfMemoryWhileLoadingIsReportedAndDrawsNoModel) {
+  Start();
+  EXPECT_EQ(handheld::OutOfMemoryWhile(), "");
+  Recorder r;
+  r.keepScreens = true;
+  FailLoadAllocationForTests(5000);  // a face or a corner, halfway through the bull's faces
+  Run(&r);
+  FailLoadAllocationForTests(0);
+  EXPECT_EQ(handheld::OutOfMemoryWhile(), "loading \\Program Files\\Quorvane\\bull.3ds");
+  EXPECT_EQ(Scene3D.mesh->faceCount, 0);
+  EXPECT_EQ(r.screens[r.screens.size() - 2][200 * 240 + 120], 0x6464);
+  EXPECT_STREQ(ResultTable[Slot3D], "25.0 fps");
 }
 
 TEST_F(Run3D, NoFrameBufferStillRunsAndScores) {

@@ -11,6 +11,23 @@ head -c8 "$WORK/end.png" | cmp -s - <(printf '\211PNG\r\n\032\n') || fail "--scr
 # The summary's last frame does not depend on the scores it shows when nothing has run ("N/A yet").
 compare_golden summary-last.rgb565 "$WORK/raw/summary/0119.rgb565"
 
+# A folder that holds an earlier run's frames (here a longer run's, up to 0340) is refused before the
+# run, so that no stale frame is left among the new ones; --replace-frames removes those frames first,
+# and only those: the folder then holds this run's frames and whatever else was put there.
+for n in $(seq 120 340); do printf 'stale' >"$WORK/raw/summary/$(printf %04d "$n").rgb565"; done
+echo notes >"$WORK/raw/summary/notes.txt"
+expect_status 1 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --dump-frames "$WORK/raw" summary
+grep -qx "quorvane: cannot dump frames into $WORK/raw/summary: it holds 340 frame files of an earlier run (remove them, or add --replace-frames)" \
+  "$WORK/err" || fail "a used dump folder: $(cat "$WORK/err")"
+[ ! -s "$WORK/out" ] || fail "a used dump folder was refused only after the run"
+[ "$(find "$WORK/raw/summary" -name '*.rgb565' | wc -l)" = 340 ] || fail "the refused run touched the folder"
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --dump-frames "$WORK/raw" --replace-frames \
+  --json "$WORK/replaced.json" summary
+[ "$(find "$WORK/raw/summary" -name '*.rgb565' | wc -l)" = "$(json_eval "$WORK/replaced.json" 'd["frameDumps"]["frames"]')" ] ||
+  fail "--replace-frames: $(find "$WORK/raw/summary" -name '*.rgb565' | wc -l) frames in the folder for a run of 119"
+[ -f "$WORK/raw/summary/notes.txt" ] || fail "--replace-frames removed a file that is no frame"
+compare_golden summary-last.rgb565 "$WORK/raw/summary/0119.rgb565"
+
 # --frame-hashes: the hash of every frame the dumps hold, in drawing order (first run only), as the
 # hasher of the golden lists computes it from the files; and nothing is dumped for it.
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --runs 2 --frame-hashes --json "$WORK/hashes.json" float summary

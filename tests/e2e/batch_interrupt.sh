@@ -1,8 +1,10 @@
-# An interrupted bench stops within a second, exits 130 (SIGINT) or 143 (SIGTERM), leaves no file.
+# An interrupted bench stops within a second, exits 130 (SIGINT), 143 (SIGTERM) or 129 (SIGHUP, the
+# terminal closed), leaves no file.
 source "$(dirname "$0")/batch_common.bash" "$@"
 
-for signal in INT TERM; do
-  want=$([ $signal = INT ] && echo 130 || echo 143)
+declare -A wanted=([INT]=130 [TERM]=143 [HUP]=129)
+for signal in INT TERM HUP; do
+  want=${wanted[$signal]}
   out="$WORK/$signal"
   mkdir -p "$out"
   "$QUORVANE" bench --device-root "$ROOT" --runs 50 --json "$out/r.json" --csv "$out/r.csv" \
@@ -15,6 +17,8 @@ for signal in INT TERM; do
   status=$?
   elapsed_ms=$((($(date +%s%N) - start) / 1000000))
   [ $status = $want ] || fail "SIG$signal: exit $status, wanted $want"
+  # Said by the clean-up, which a process the signal killed never reaches (its status looks the same).
+  grep -qx 'quorvane: interrupted' "$WORK/err" || fail "SIG$signal: no clean-up: $(cat "$WORK/err")"
   [ $elapsed_ms -le 1000 ] || fail "SIG$signal: stopping took $elapsed_ms ms"
   [ ! -e "$out/r.json" ] && [ ! -e "$out/r.csv" ] || fail "SIG$signal left a results file"
   [ -z "$(find "$out" -name '*.tmp-*')" ] || fail "SIG$signal left temporary files"

@@ -52,6 +52,25 @@ SCRIPT
 expect_status 0 timeout 60 "$QUORVANE" script --device-root "$ROOT" --clock virtual "$WORK/idle.txt"
 compare_golden about.rgb565 "$WORK/idle-about.rgb565"
 
+# A menu command is a choice from the menu: one that finds the About dialog open is not run (it would
+# open another About inside the first, without bound), as Ctrl+A is not; the script ends as the same
+# keys would, and says once how many were not run. 20,000 lines: the screen of one About, exit 0.
+yes 'menu 40003' | head -n 20000 >"$WORK/abouts.txt"
+printf 'wait 100\nidle\ndump %s\n' "$WORK/abouts.rgb565" >>"$WORK/abouts.txt"
+expect_status 0 timeout 300 "$QUORVANE" script --device-root "$ROOT" --clock virtual "$WORK/abouts.txt"
+compare_golden about.rgb565 "$WORK/abouts.rgb565"
+[ "$(cat "$WORK/err")" = "quorvane: $WORK/abouts.txt: 19999 menu commands were not run: a menu, message box or dialog was open" ] ||
+  fail "20,000 About commands: not the one line that counts the dropped ones: $(head -c 300 "$WORK/err")"
+
+# The commands that close the program (Exit, Ctrl+Q's 1) close it with About open: the 'idle' after
+# them finds the program ended.
+for command in 40007 1; do
+  printf 'menu 40003\nidle\nmenu %s\nidle\n' "$command" >"$WORK/close.txt"
+  expect_status 1 timeout 60 "$QUORVANE" script --device-root "$ROOT" --clock virtual "$WORK/close.txt"
+  grep -q 'line 4: the program ended while waiting for it to be idle$' "$WORK/err" ||
+    fail "menu $command with About open did not close the program: $(head -c 300 "$WORK/err")"
+done
+
 # The Start key closes the program; a script may end that way.
 printf 'key start\n' >"$WORK/start.txt"
 expect_status 0 "$QUORVANE" script --device-root "$ROOT" "$WORK/start.txt"

@@ -30,21 +30,37 @@ printf 'key \033[2J\n' >"$WORK/escape.txt"
 expect_status 2 "$QUORVANE" script --device-root "$ROOT" "$WORK/escape.txt"
 one_line "an escape sequence" "unknown key '\\\\x1b\[2J'"
 ! grep -q $'\033' "$WORK/err" || fail "a raw escape character reached stderr"
+# A NUL would cut a file name short ("a" written for "a\0b.png"): the line is bad, and nothing is written.
+printf 'shot %s\0b.png\n' "$WORK/a" >"$WORK/nul.txt"
+expect_status 2 "$QUORVANE" script --device-root "$ROOT" --clock virtual - <"$WORK/nul.txt"
+one_line "a NUL in a file name" "standard input: line 1: holds a NUL byte"
+[ ! -e "$WORK/a" ] || fail "a script line with a NUL wrote $WORK/a"
+# Paths given on the command line or in the environment come back escaped, on one line.
+for given in $'x\e]0;pwned\a' $'x\ny'; do
+  expect_status 1 "$QUORVANE" bench --device-root "$given" integer
+  one_line "device root $(printf %q "$given")" 'device root "x\\\(x1b\]0;pwned\\x07\|ny\)" does not exist'
+  ! grep -q $'[\033\a]' "$WORK/err" || fail "a raw control character reached stderr: $(printf %q "$given")"
+done
 
 # Baselines follow the same rule as scripts, checked before anything runs: one that cannot be read is
 # 1; a folder, endless input, or a file that holds no results is 2. Its texts come back escaped.
 printf '{"device": 3' >"$WORK/cut.json"
+echo '{}' >"$WORK/empty.json"
+echo '{"scores": {"integer": {"median": "fast"}}}' >"$WORK/no-numbers.json"
 printf '%s' '{"device": {"name": "a\u0000b\u001b[2Jc"}, "scores": {"integer": {"median": 100}}}' >"$WORK/odd.json"
 baselines=(
   "1|$WORK/no-such.json|No such file or directory"
   "2|$WORK|is a folder, not a file"
   "2|/dev/zero|is larger than 4 MiB"
   "2|$WORK/cut.json|parse error"
+  "2|$WORK/empty.json|it holds no results"
+  "2|$WORK/no-numbers.json|it holds no results"
 )
 for row in "${baselines[@]}"; do
   IFS='|' read -r want file message <<<"$row"
   expect_status "$want" "$QUORVANE" bench --device-root "$ROOT" --baseline "$file" summary
   one_line "--baseline $file" "$message"
+  [ ! -s "$WORK/out" ] || fail "--baseline $file was refused only after the run"
 done
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --baseline "$WORK/odd.json" integer
 grep -q '^Compared with .*odd.json (a\\x00b\\x1b\[2Jc):$' "$WORK/out" || fail "the baseline's name: $(grep Compared "$WORK/out")"
@@ -80,4 +96,33 @@ expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --progress never --clock
 [ -c /dev/null ] || fail "/dev/null is no longer a device"
 expect_status 1 "$QUORVANE" bench --device-root "$ROOT" --progress never --json "$WORK/data" summary
 one_line "--json FOLDER" "it is a folder"
+
+# Outputs refused before the run, not after it: a path of 4,094 bytes whose folder leaves no room for
+# the temporary name beside it (1), and a file where the frame dumps will make a test's folder (2).
+long=$WORK
+while [ $((${#long} + 202 + 2)) -lt 4094 ]; do long=$long/$(printf 'd%.0s' $(seq 200)); done
+long=$long/$(printf 'e%.0s' $(seq $((4094 - ${#long} - 3))))
+mkdir -p "$long"
+[ ${#long} = 4092 ] || fail "the long folder is ${#long} bytes"
+expect_status 1 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --json "$long/r" integer
+one_line "a 4,094-byte --json path" "File name too long"
+[ ! -s "$WORK/out" ] || fail "a 4,094-byte --json path was refused only after the run"
+expect_status 2 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --dump-frames "$WORK/frames" \
+  --json "$WORK/frames/display" display
+one_line "--json DIR/display" "^quorvane: --json and --dump-frames both write $WORK/frames/display$"
+[ ! -s "$WORK/out" ] || fail "--json DIR/display was refused only after the run"
+
+# A file size limit (ulimit -f) fails the write that passes it, in one line, exit 1, and leaves no
+# temporary file: results, frame dumps and a script's shot alike.
+mkdir -p "$WORK/limited"
+limited() { bash -c 'ulimit -f 2; exec "$@"' limited "$@"; }
+echo "shot $WORK/limited/a.png" >"$WORK/shot.txt"
+for command in "bench --json $WORK/limited/r.json integer" "bench --dump-frames $WORK/limited/frames integer" \
+  "script $WORK/shot.txt"; do
+  # shellcheck disable=SC2086 # the command's words
+  expect_status 1 limited "$QUORVANE" $command --device-root "$ROOT" --clock virtual
+  one_line "ulimit -f 2: $command" "File too large"
+  [ -z "$(find "$WORK/limited" -name '*.tmp-*')" ] || fail "ulimit -f 2: $command left $(find "$WORK/limited" -name '*.tmp-*')"
+done
+[ ! -e "$WORK/limited/r.json" ] && [ ! -e "$WORK/limited/a.png" ] || fail "ulimit -f 2 left a partial file"
 finish

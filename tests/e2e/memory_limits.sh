@@ -58,4 +58,26 @@ for megabytes in 20 30 40 60 80 120; do
   done
 done
 [ "$refused" -gt 0 ] || fail "no limit was small enough to be refused: the test shows nothing"
+
+# Memory that runs out while the model loads is a failed run, never a smaller bull passed off as the
+# result: under every limit the 3D test either draws exactly the frames it draws without one, or ends
+# with one line and status 1 and writes no results.
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --frame-hashes --json "$WORK/whole.json" 3d
+hashes() { json_eval "$1" "' '.join(d['frameHashes']['3d'])"; }
+whole=$(hashes "$WORK/whole.json")
+loading=0
+for megabytes in 50 60 70 80 90 100 120; do
+  rm -f "$WORK/limited.json"
+  limited "$megabytes" "$QUORVANE" bench --device-root "$ROOT" --clock virtual --frame-hashes --json "$WORK/limited.json" 3d
+  case $status in
+    0) [ "$(hashes "$WORK/limited.json")" = "$whole" ] || fail "$megabytes MB: exit 0 with other frames than without a limit" ;;
+    1)
+      [ "$(wc -l <"$WORK/err")" = 1 ] && grep -q '^quorvane: ' "$WORK/err" || fail "$megabytes MB, 3d: not one line: $(cat "$WORK/err")"
+      [ ! -e "$WORK/limited.json" ] || fail "$megabytes MB, 3d: a failed run wrote its results"
+      grep -q '^quorvane: out of memory while loading \\Program Files\\Quorvane\\bull.3ds$' "$WORK/err" && loading=$((loading + 1))
+      ;;
+    *) fail "$megabytes MB, 3d: exit $status: $(head -c 300 "$WORK/err")" ;;
+  esac
+done
+echo "limits at which loading the model ran out of memory: $loading"
 finish

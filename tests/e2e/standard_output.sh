@@ -50,6 +50,24 @@ to_sink pipe "$QUORVANE" bench --device-root "$ROOT" --clock virtual --json - --
 grep -q '^quorvane: cannot write to standard output: Broken pipe$' "$WORK/err" || fail "--json - lost: $(cat "$WORK/err")"
 [ -s "$WORK/r.csv" ] || fail "--json - to a closed pipe lost the CSV"
 
+# Standard output by another name (/dev/stdout, /dev/fd/1, the file it is redirected to) holds the JSON
+# or the CSV alone, as with -: the table goes to stderr, never into the same stream.
+for name in /dev/stdout /dev/fd/1 "$WORK/stdout.txt"; do
+  for option in --json --csv; do
+    "$QUORVANE" bench --device-root "$ROOT" --clock virtual --progress never $option "$name" integer \
+      >"$WORK/stdout.txt" 2>"$WORK/err"
+    status=$?
+    [ "$status" = 0 ] || fail "$option $name: exit $status: $(cat "$WORK/err")"
+    if [ $option = --json ]; then
+      json_eval "$WORK/stdout.txt" 'd["tests"]' >/dev/null || fail "$option $name: standard output is not the JSON alone"
+    else
+      [ "$(wc -l <"$WORK/stdout.txt")" = 8 ] && head -1 "$WORK/stdout.txt" | grep -q '^device,score,' ||
+        fail "$option $name: standard output is not the CSV alone: $(head -3 "$WORK/stdout.txt")"
+    fi
+    grep -q '^Results on portrait565' "$WORK/err" || fail "$option $name: the table did not go to stderr"
+  done
+done
+
 # A script prints nothing to standard output, so a closed one is no failure.
 printf 'wait 10\n' >"$WORK/wait.txt"
 to_sink closed "$QUORVANE" script --device-root "$ROOT" --clock virtual "$WORK/wait.txt"

@@ -62,9 +62,14 @@ TEST(CommandLine, GoodLinesFillTheOptions) {
   EXPECT_EQ(o.clock, handheld::ClockKind::Virtual);
   EXPECT_EQ(o.tests, (std::vector<std::string>{"float", "3d"}));
 
-  ASSERT_TRUE(ParseCommandLine({"script", "-", "--clock", "virtual"}, &o, &error)) << error;
+  EXPECT_FALSE(o.replaceFrames);
+
+  ASSERT_TRUE(ParseCommandLine({"script", "-", "--clock", "virtual", "--dump-frames", "f", "--replace-frames"}, &o,
+                               &error))
+      << error;
   EXPECT_EQ(o.command, Command::Script);
   EXPECT_EQ(o.file, "-");
+  EXPECT_TRUE(o.replaceFrames);
 
   ASSERT_TRUE(ParseCommandLine({"mesh-info", "--", "-odd.3ds"}, &o, &error)) << error;
   EXPECT_EQ(o.file, "-odd.3ds");
@@ -193,10 +198,15 @@ const std::vector<Refused>& RefusedLines() {
       {{"bench", "--json", "-", "--csv", "-"}, "--json and --csv cannot both write to standard output", kRun},
       {{"bench", "--frame-hashes", "--csv", "-"}, "--frame-hashes needs --json (the hashes are written into the JSON)", kRun},
       {{"script", "a.txt", "--frame-hashes"}, "--frame-hashes does not apply to script"},
+      {{"script", "a.txt", "--replace-frames"}, "--replace-frames needs --dump-frames", kRun},
+      {{"bench", "--replace-frames", "--json", "r.json"}, "--replace-frames needs --dump-frames"},
       // Two outputs that are one file: only the last writer's bytes would be left.
       {{"bench", "--json", "same.out", "--csv", "same.out"}, "--json and --csv both write same.out", kRun},
       {{"bench", "--csv", "r.png", "--screenshot", "./r.png"}, "--csv and --screenshot both write ./r.png", kRun},
-      {{"bench", "--json", "-", "--csv", "/dev/stdout"}, "--json and --csv both write /dev/stdout"},
+      // Standard output by any name holds one document at most, and no screenshot.
+      {{"bench", "--json", "-", "--csv", "/dev/stdout"}, "--json and --csv both write standard output"},
+      {{"bench", "--csv", "/dev/fd/1", "--json", "/dev/stdout"}, "--json and --csv both write standard output", kRun},
+      {{"bench", "--screenshot", "/dev/stdout"}, "--screenshot needs a file name, not standard output", kRun},
       {{"bench", "--dump-frames", "out", "--json", "out"}, "--json and --dump-frames both write out", kRun},
       {{"bench", "--baseline", "-"}, "--baseline needs a file name, not '-'"},
       {{"bench", "--screenshot", "-"}, "--screenshot needs a file name, not '-'"},

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,139 @@ TEST_F(OutputTargets, TwoOutputsNamingOneFileAreFound) {
   EXPECT_EQ(error, "--json and --csv both write standard output");
   EXPECT_TRUE(frontend::CheckDistinctOutputs({{"--json", d + "/a.json"}, {"--csv", ""}, {"--screenshot", d + "/a.png"}},
                                              &error));
+}
+
+// Standard output by any of its names counts as "-" (the table then moves to stderr, and two outputs
+// there are one too many), but the null device, which takes any number of writers, never does.
+TEST_F(OutputTargets, EveryNameOfStandardOutputIsKnown) {
+  const fs::path captured = dir / "stdout.txt";
+  Put(dir / "other.txt", "");
+  fs::create_directories(dir / "sub");
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  struct Case {
+    std::string name;
+    bool standardOutput;
+  };
+  auto check = [&](const fs::path& into, const std::vector<Case>& cases) {
+    const int fd = ::open(into.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(fd, 0);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    // Compared once standard output is back, where the test's report goes.
+    std::vector<bool> found;
+    for (const Case& c : cases) found.push_back(frontend::WritesStandardOutput(c.name));
+    const bool nullTwice = frontend::SameOutputFile("/dev/null", "/dev/null");
+    dup2(saved, STDOUT_FILENO);
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(found[i], cases[i].standardOutput) << cases[i].name << " / " << into;
+    EXPECT_FALSE(nullTwice);
+  };
+  check(captured, {{"-", true},
+                   {"/dev/stdout", true},
+                   {"/dev/fd/1", true},
+                   {captured.string(), true},
+                   {(dir / "sub" / ".." / "stdout.txt").string(), true},
+                   {(dir / "other.txt").string(), false},
+                   {"/dev/null", false},
+                   {(dir / "new.txt").string(), false},
+                   {"", false}});
+  check("/dev/null", {{"-", true}, {"/dev/stdout", false}, {"/dev/null", false}});
+  close(saved);
+}
+
+// In a sticky folder (/tmp) only a file's owner may rename over it. Another user's file that we may
+// write is written in place, as the shell's '>' would, instead of failing after the run; one we may
+// not write is refused before it. The child plays that other user.
+TEST_F(OutputTargets, AFileWeMayWriteButNotReplaceIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run a child as another user (nobody, 65534)";
+  ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+  const fs::path shared = dir / "shared.json", closed = dir / "closed.json";
+  Put(shared, "old bytes of another user's, longer than the new ones");
+  Put(closed, "kept");
+  ASSERT_EQ(chmod(shared.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(closed.c_str(), 0644), 0);
+  struct stat before{};
+  ASSERT_EQ(stat(shared.c_str(), &before), 0);
+
+  // Exit 0 when every expectation held in the child, else the number of the first that failed.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+    std::string error;
+    if (!frontend::CheckWritableTarget(shared.string(), &error)) _exit(1);
+    if (!frontend::WriteFileAtomic(shared.string(), "new", &error)) _exit(2);
+    if (frontend::CheckWritableTarget(closed.string(), &error)) _exit(3);
+    if (error != "cannot write " + closed.string() + ": Permission denied") _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's check number " << WEXITSTATUS(status) << " failed";
+  // The same file, its owner and mode kept, holding the new bytes alone; nothing left beside it.
+  struct stat after{};
+  ASSERT_EQ(stat(shared.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+  EXPECT_EQ(Slurp(shared), "new");
+  EXPECT_EQ(Slurp(closed), "kept");
+  EXPECT_EQ(EntryCount(dir), 2u);
+}
+
+// A path near PATH_MAX: its temporary name is cut to fit the path's limit as well as the name's, and a
+// folder whose own path leaves no room for one is refused before the run, not after it.
+TEST_F(OutputTargets, PathsNearTheLimitAreWrittenOrRefusedBeforehand) {
+  const size_t total = PATH_MAX - 2;  // 4094 bytes: a path the kernel takes
+  for (size_t nameLength : {200u, 21u, 20u, 1u}) {
+    SCOPED_TRACE(nameLength);
+    // Folders of 200 bytes, and one shorter, so that the file's path is exactly `total` long.
+    fs::path deep = dir / std::to_string(nameLength);
+    while (deep.string().size() + 1 + 201 + nameLength < total) deep /= std::string(200, 'd');
+    deep /= std::string(total - nameLength - 1 - deep.string().size() - 1, 'e');
+    fs::create_directories(deep);
+    const std::string path = (deep / std::string(nameLength, 'x')).string();
+    ASSERT_EQ(path.size(), total);
+    std::string error;
+    // The temporary name adds 21 bytes (".tmp-" and 16 digits) to what it keeps of the name, at least 1.
+    const bool room = nameLength > 20;
+    EXPECT_EQ(frontend::CheckWritableTarget(path, &error), room) << error;
+    EXPECT_EQ(frontend::WriteFileAtomic(path, "near the limit", &error), room);
+    if (room) {
+      EXPECT_EQ(Slurp(path), "near the limit");
+    } else {
+      EXPECT_TRUE(error.ends_with(": File name too long")) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(EntryCount(deep), room ? 1u : 0u);
+  }
+}
+
+// An output inside a folder another writer fills (the frame dumps' DIR/<test>) is found before the run.
+TEST_F(OutputTargets, AnOutputInsideAFolderIsFound) {
+  fs::create_directories(dir / "out" / "display");
+  fs::create_symlink("out", dir / "link");
+  const std::string d = dir.string();
+  struct Case {
+    std::string path, folder;
+    bool within;
+  };
+  const Case cases[] = {
+      {d + "/out/display", d + "/out/display", true},
+      {d + "/out/integer", d + "/out/integer", true},  // neither made yet
+      {d + "/out/display/0001.rgb565", d + "/out/display", true},
+      {d + "/link/display/r.json", d + "/out/display", true},
+      {"out/display", "./out//display", true},
+      {d + "/out/displays", d + "/out/display", false},
+      {d + "/out/r.json", d + "/out/display", false},
+      {"-", d + "/out/display", false},
+      {"", d + "/out/display", false},
+  };
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  for (const Case& c : cases) EXPECT_EQ(frontend::OutputWithin(c.path, c.folder), c.within) << c.path << " in " << c.folder;
+  fs::current_path(before);
 }
 
 }  // namespace

@@ -284,8 +284,63 @@ TEST(Baseline, MalformedFilesAreRefusedWithTheirLine) {
     EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
     EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
   }
-  EXPECT_TRUE(ParseBaseline(R"({"s": "a\"\\\u00e9\n", "n": -1.5e2})", &v, &error)) << error;
+  EXPECT_TRUE(ParseBaseline(R"({"s": "a\"\\\u00e9\n", "n": -1.5e2, "scores": {"integer": {"median": 1}}})", &v, &error))
+      << error;
   EXPECT_EQ(v["s"], "a\"\\\xc3\xa9\n");
+}
+
+// A file with no score to compare with is refused before the run: the whole bench for nothing else.
+TEST(Baseline, AFileThatHoldsNoResultsIsRefused) {
+  const char* refused[] = {
+      "{}",
+      R"({"scores": {}})",
+      R"({"scores": []})",
+      R"({"scores": {"integer": {"median": "fast"}, "display": {"precise": {"median": null}}}})",
+      R"({"scores": {"sprites": {"median": 100}}})",  // no score of ours
+      R"({"results": {"integer": "100 fps"}})",      // texts only
+      // Precise values in the file, so those are compared: a tick-based median alone is not one.
+      R"({"scores": {"integer": {"median": 5, "precise": {"values": []}}}})",
+  };
+  for (const char* text : refused) {
+    Json v;
+    std::string error;
+    EXPECT_FALSE(ParseBaseline(text, &v, &error)) << text;
+    EXPECT_EQ(error, "it holds no results (no score with a median)") << text;
+  }
+  for (const char* text : {R"({"scores": {"integer": {"median": 5}}})", R"({"scores": {"3d": {"precise": {"median": 0}}}})"}) {
+    Json v;
+    std::string error;
+    EXPECT_TRUE(ParseBaseline(text, &v, &error)) << text << ": " << error;
+  }
+}
+
+// Any finite median shows as it is, and so does the ratio: scientific notation past 1e15, or where the
+// decimals would show nothing; the quotient never overflows to "inf" nor falls to 0.
+TEST(Baseline, AnyFiniteMedianAndRatioShowAsTheyAre) {
+  struct Case {
+    const char* median;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"1e300", "Display test: 1.4950e-298 x baseline (1.0000e+300 -> 149.5 fps)"},
+      {"1.7976931348623157e308", "Display test: 8.3162e-307 x baseline (1.7977e+308 -> 149.5 fps)"},
+      {"5e-324", "Display test: 3.0259e+325 x baseline (4.9407e-324 -> 149.50 fps)"},
+      {"1e-7", "Display test: 1495000000.00 x baseline (1.0000e-07 -> 149.50 fps)"},
+      {"1e15", "Display test: 1.4950e-13 x baseline (1.0000e+15 -> 149.5 fps)"},
+      {"999999999999999", "Display test: 1.4950e-13 x baseline (999999999999999.0 -> 149.5 fps)"},
+      {"0.5", "Display test: 299.00 x baseline (0.50 -> 149.50 fps)"},
+      {"150", "Display test: 1.00 x baseline (150.00 -> 149.50 fps)"},
+      {"-3", "Display test: 149.50 fps (baseline -3.00)"},
+  };
+  for (const Case& c : cases) {
+    Json baseline;
+    std::string error;
+    ASSERT_TRUE(ParseBaseline(std::string(R"({"scores": {"display": {"precise": {"median": )") + c.median + "}}}}",
+                              &baseline, &error))
+        << error;
+    const std::string text = BaselineText(SampleReport(), baseline, "b.json");
+    EXPECT_NE(text.find(std::string("\n  ") + c.line + "\n"), std::string::npos) << c.median << ":\n" << text;
+  }
 }
 
 // Texts of the file's own reach the comparison escaped and cut: a device name holding a NUL or an

@@ -46,9 +46,10 @@ TEST(Script, ParsesEveryAction) {
 
 TEST(Script, TheFirstBadLineIsNamed) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* expected;
   };
+  using namespace std::string_literals;
   const Case cases[] = {
       {"jump 3\n", "line 1: unknown action 'jump'"},
       {"idle\n\n# fine\nmenu\n", "line 4: expected 'menu ID'"},
@@ -70,6 +71,13 @@ TEST(Script, TheFirstBadLineIsNamed) {
       {"shot\n", "line 1: expected 'shot FILE.png'"},
       {"dump a b\n", "line 1: expected 'dump FILE.rgb565'"},
       {"idle\nidle\nIDLE\nmenu x\n", "line 3: unknown action 'IDLE'"},
+      // A NUL would cut a file name short (the file "a" written for "a\0b.png"): no line holds one, not
+      // even in a comment; a file name holds no other control character either.
+      {"shot a\0b.png\n"s, "line 1: holds a NUL byte"},
+      {"idle\ndump frame.rgb565\0\n"s, "line 2: holds a NUL byte"},
+      {"idle # a\0b\n"s, "line 1: holds a NUL byte"},
+      {"shot a\x1b]0;x\x07.png\n", "line 1: 'a\\x1b]0;x\\x07.png' is not a file name (it holds a control character)"},
+      {"dump a\x7f\x01.rgb565\n", "line 1: 'a\\x7f\\x01.rgb565' is not a file name"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptAction> actions;

@@ -7,12 +7,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "frontend/dump_writer.h"
 #include "frontend/core/bench_run.h"
 #include "frontend/core/bench_session.h"
+#include "handheld/scratch.h"
 #include "platform/wince.h"
 #include "support/test_program.h"
 
@@ -167,6 +169,54 @@ TEST(FrameDumpWriter, AFullDiskStopsTheDumpsCleanly) {
   // 5-5-5 0x0F0F: red 3, green 24, blue 15, widened to RGB565.
   EXPECT_EQ(full.files[0].second[0], (3 << 11) | (((24 << 1) | (24 >> 4)) << 5) | 15);
   fs::remove_all(scratch);
+}
+
+// The dump folders of a run hold its own frames only: an earlier run's frames (and temporary files of
+// their writes) in a folder this run dumps into are refused, or removed when asked to; no other file,
+// and no folder this run does not write, is touched.
+TEST(FrameDumpWriter, AnEarlierRunsFramesAreRefusedOrReplacedAndNothingElseIsTouched) {
+  scratch::Folder folder{"dump-folders"};
+  const fs::path& dir = folder.path();
+  const std::vector<std::string> frames = {"0001.rgb565", "0340.png", "12345.rgb565",
+                                           "0002.rgb565.tmp-0123456789abcdef"};
+  const std::vector<std::string> others = {"notes.txt", "001.rgb565", "0001.rgb565.bak", "0001.bmp", "a0001.png",
+                                           "0001.png.tmp"};
+  fs::create_directories(dir / "display");
+  fs::create_directories(dir / "summary");
+  fs::create_directories(dir / "only-others");
+  for (const std::string& name : frames) {
+    std::ofstream(dir / "display" / name) << "old";
+    std::ofstream(dir / "summary" / name) << "old";  // a test this run does not dump
+  }
+  for (const std::string& name : others) {
+    std::ofstream(dir / "display" / name) << "mine";
+    std::ofstream(dir / "only-others" / name) << "mine";
+  }
+  std::ofstream(dir / "float") << "a file where a folder should be";
+  auto names = [](const fs::path& at) {
+    std::vector<std::string> list;
+    for (const auto& entry : fs::directory_iterator(at)) list.push_back(entry.path().filename().string());
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  const std::vector<std::string> displayBefore = names(dir / "display");
+
+  std::string error;
+  // Folders not made yet, and folders without frames, are fine as they are.
+  EXPECT_TRUE(batch::PrepareDumpFolders(dir.string(), {"integer", "only-others"}, false, &error)) << error;
+  EXPECT_FALSE(batch::PrepareDumpFolders(dir.string(), {"integer", "display"}, false, &error));
+  EXPECT_EQ(error, "cannot dump frames into " + dir.string() +
+                       "/display: it holds 4 frame files of an earlier run (remove them, or add --replace-frames)");
+  EXPECT_EQ(names(dir / "display"), displayBefore);
+  EXPECT_FALSE(batch::PrepareDumpFolders(dir.string(), {"float"}, true, &error));
+  EXPECT_EQ(error, "cannot dump frames into " + dir.string() + "/float: Not a directory");
+
+  EXPECT_TRUE(batch::PrepareDumpFolders(dir.string(), {"display", "only-others"}, true, &error)) << error;
+  std::vector<std::string> kept = others;
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names(dir / "display"), kept);
+  EXPECT_EQ(names(dir / "only-others"), kept);
+  EXPECT_EQ(names(dir / "summary").size(), frames.size());
 }
 
 // A program for CloseProgram: command 5 works for 20 ms, command 6 holds it until released, Exit

@@ -328,6 +328,9 @@ TEST_F(DeviceFiles, RootMustBeAnExistingFolder) {
   EXPECT_EQ(error.find('\n'), std::string::npos);
   EXPECT_FALSE(handheld::SetDeviceRoot((base / "outside" / "secret.txt").string(), &error));
   EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+  // The name as typed comes back on one line, harmless to a terminal (a title-setting escape, a bell).
+  EXPECT_FALSE(handheld::SetDeviceRoot((base / "x\n\x1b]0;pwned\a").string(), &error));
+  EXPECT_EQ(error, "device root \"" + base.string() + "/x\\n\\x1b]0;pwned\\x07\" does not exist");
   // A failed change keeps the old root.
   EXPECT_EQ(handheld::DeviceRoot(), fs::canonical(root).string());
   HANDLE file = Open(u"\\Program Files\\Quorvane\\bull.3ds", OPEN_EXISTING);

@@ -348,4 +348,22 @@ TEST_F(SingleInstance, AClaimFolderThatIsNotOursIsRefused) {
   EXPECT_EQ(handheld::InstanceLockError(), "");
 }
 
+// The claim folders come from the environment, so any byte may be in their names: a note naming one
+// is still one line, its control characters escaped.
+TEST_F(SingleInstance, NotesShowTheFolderEscaped) {
+  const fs::path odd = base / "t\n\x1b]0;x\a";
+  const fs::path claim = odd / ("quorvane-" + std::to_string(geteuid()));
+  fs::create_directories(claim);
+  fs::permissions(claim, fs::perms::all);
+  scratch::Environment noRuntime{"XDG_RUNTIME_DIR", nullptr};
+  scratch::Environment oddTemp{"TMPDIR", odd.c_str()};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::Unavailable);
+  const std::string note = testing::internal::GetCapturedStderr();
+  const std::string shown = base.string() + "/t\\n\\x1b]0;x\\x07/quorvane-" + std::to_string(geteuid());
+  EXPECT_EQ(note, "quorvane: the lock folder " + shown + " is open to other users (mode 777); close it (chmod 700 " +
+                      shown + "); running without the single-instance rule\n");
+  handheld::ReleaseInstance();
+}
+
 }  // namespace

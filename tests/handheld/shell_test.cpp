@@ -215,6 +215,53 @@ TEST(Shell, DialogRunsFullScreenUntilItsProcedureEndsIt) {
   EXPECT_EQ(DialogBoxParam(&kModule, MAKEINTRESOURCE(999), nullptr, TestDialogProc, 0), -1);
 }
 
+// A command sent by a front end is a choice from the menu: it is dropped (and counted) while a pop-up
+// menu, message box or dialog is open, as Ctrl+A is, so that commands never open one window inside
+// another; the program's closing command and a close request arrive whatever is open.
+struct OpenCase {
+  const char* what;
+  bool modal;
+  std::function<void()> queueOpening;   // input that opens the window, queued before the commands
+  Key closer;                           // queued after them: closes what is open
+  std::function<void(HWND window)> run; // runs what is open until the closer ends it
+};
+
+const OpenCase kOpenCases[] = {
+    {"nothing open", false, nullptr, Key::C, [](HWND) { PumpNow(); }},
+    {"the menu bar's pop-up", true, [] { handheld::Tap(10, 305); }, Key::Escape, [](HWND) { PumpNow(); }},
+    {"a message box", true, nullptr, Key::Enter, [](HWND window) { MessageBox(window, u"Busy", u"Info", MB_OK); }},
+    {"a dialog", true, nullptr, Key::Enter,
+     [](HWND window) { DialogBoxParam(&kModule, MAKEINTRESOURCE(103), window, TestDialogProc, 0); }},
+};
+
+TEST(Shell, CommandsAreDroppedWhileAMenuBoxOrDialogIsOpenButClosingOnesArrive) {
+  for (const OpenCase& c : kOpenCases) {
+    SCOPED_TRACE(c.what);
+    HWND window = FreshRecorder();
+    MakeMenuBar(window);
+    PumpNow();
+    seen.clear();
+    hook = [](HWND, UINT message, WPARAM, LPARAM) { return message == WM_CLOSE; };  // the window stays
+    if (c.queueOpening) c.queueOpening();
+    handheld::PostCommand(600);
+    handheld::PostClosingCommand(601);
+    handheld::RequestClose();
+    handheld::PressKey(c.closer);
+    handheld::PostCommand(602);  // after it closed
+    c.run(window);
+    PumpNow();
+    EXPECT_EQ(handheld::TopModalWindow(), nullptr);
+    std::vector<WPARAM> commands;
+    for (const Seen& s : seen)
+      if (s.window == window && s.message == WM_COMMAND) commands.push_back(s.wParam);
+    const std::vector<WPARAM> expected = c.modal ? std::vector<WPARAM>{601, 602} : std::vector<WPARAM>{600, 601, 602};
+    EXPECT_EQ(commands, expected);
+    EXPECT_EQ(Messages(WM_CLOSE).size(), 1u);
+    EXPECT_EQ(handheld::CommandsNotDelivered(), c.modal ? 1u : 0u);
+  }
+  hook = nullptr;
+}
+
 TEST(Shell, ShowingTheBarsRedrawsThemOverTheScreen) {
   HWND window = FreshRecorder();
   MakeMenuBar(window);

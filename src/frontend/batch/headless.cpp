@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "frontend/atomic_file.h"
 #include "frontend/core/interrupt.h"
+#include "frontend/echo.h"
 #include "frontend/device_file_warnings.h"
 
 namespace batch {
@@ -16,15 +18,32 @@ bool HaveDeviceRoot(const std::string& deviceRoot) {
   return false;
 }
 
-bool PrepareHeadless(const Options& options, const std::string& deviceRoot) {
-  if (!HaveDeviceRoot(deviceRoot)) return false;
+int PrepareHeadless(const Options& options, const std::string& deviceRoot, const std::vector<std::string>& dumpFolders) {
+  if (!HaveDeviceRoot(deviceRoot)) return 1;
   std::string error;
-  if (!options.dumpFrames.empty() && !frontend::MakeDirectories(options.dumpFrames, &error)) {
-    std::fprintf(stderr, "quorvane: %s\n", error.c_str());
-    return false;
+  if (!options.dumpFrames.empty()) {
+    if (!frontend::MakeDirectories(options.dumpFrames, &error)) {
+      std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+      return 1;
+    }
+    // A file where the frames go would be lost to them, or they to it, after the whole run.
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--json", &options.json}, {"--csv", &options.csv}, {"--screenshot", &options.screenshot}};
+    for (const auto& [option, file] : outputs) {
+      for (const std::string& folder : dumpFolders) {
+        if (!frontend::OutputWithin(*file, options.dumpFrames + "/" + folder)) continue;
+        std::fprintf(stderr, "quorvane: %s and --dump-frames both write %s\n", option,
+                     frontend::EchoText(*file, frontend::kEchoPathChars).c_str());
+        return 2;
+      }
+    }
+    if (!PrepareDumpFolders(options.dumpFrames, dumpFolders, options.replaceFrames, &error)) {
+      std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+      return 1;
+    }
   }
   frontend::InstallInterruptHandlers();
-  return true;
+  return 0;
 }
 
 handheld::DeviceHandle StartHeadless(const Options& options, const std::string& deviceRoot, Session* session,

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frontend/batch/options.h"
 #include "frontend/core/bench_session.h"
@@ -14,9 +15,12 @@ namespace batch {
 // False, with one line on stderr, when no device root was found.
 bool HaveDeviceRoot(const std::string& deviceRoot);
 
-// Before the start: the device root checked, the dump folder made, SIGINT and SIGTERM handled
-// (frontend/core/interrupt.h). False, with one line on stderr, when the run cannot start (status 1).
-bool PrepareHeadless(const Options& options, const std::string& deviceRoot);
+// Before the start: the device root checked, the dump folder made (and readied for the subfolders
+// `dumpFolders` this run dumps into, see PrepareDumpFolders), SIGINT, SIGTERM and SIGHUP handled
+// (frontend/core/interrupt.h). Returns 0, or the exit status with one line on stderr: 2 when an output
+// (--json, --csv, --screenshot) lies in one of those subfolders, 1 when the run cannot start for
+// another reason.
+int PrepareHeadless(const Options& options, const std::string& deviceRoot, const std::vector<std::string>& dumpFolders);
 
 // Starts the handheld without a window, with the session's seam. An empty handle, with one line on
 // stderr, when it cannot start.

@@ -191,6 +191,8 @@ struct Parser {
                 "write every frame to DIR/<test>/NNNN.rgb565 (with --runs, the first run only)"),
         AddChoice<DumpFormat>(app, "--dump-format", &o->dumpFormat, {{"raw", DumpFormat::Raw}, {"png", DumpFormat::Png}},
                               "the frame files' format (default raw: 153,600 bytes, little-endian RGB565)"),
+        AddFlag(app, "--replace-frames", &o->replaceFrames,
+                "remove the frames an earlier run left in DIR/<test> (without it such a folder is refused)"),
     };
     for (CLI::Option* option : options) option->group(kBenchScriptGroup);
   }
@@ -365,6 +367,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* out, std::s
 }
 
 bool Validate(Options& options, std::string* error) {
+  if (options.replaceFrames && options.dumpFrames.empty()) {
+    *error = "--replace-frames needs --dump-frames";
+    return false;
+  }
   if (options.command != Command::Bench) return true;
   if (options.json == "-" && options.csv == "-") {
     *error = "--json and --csv cannot both write to standard output";
@@ -376,6 +382,11 @@ bool Validate(Options& options, std::string* error) {
   }
   if (options.baseline == "-" || options.screenshot == "-") {
     *error = std::string(options.baseline == "-" ? "--baseline" : "--screenshot") + " needs a file name, not '-'";
+    return false;
+  }
+  // Another name for standard output (/dev/stdout, the file it is redirected to) is no file name either.
+  if (frontend::WritesStandardOutput(options.screenshot)) {
+    *error = "--screenshot needs a file name, not standard output";
     return false;
   }
   // Two outputs that are one file would keep only the last writer's bytes; a file where the frame

@@ -20,6 +20,7 @@ using frontend::DumpFormat;
 using frontend::FindTest;
 using frontend::kExitCommand;
 using frontend::kMaxRuns;
+using frontend::PostMenuCommand;
 using frontend::TestId;
 using frontend::TestIdList;
 using frontend::TestIds;

@@ -34,9 +34,9 @@ struct ProgressLine {
   }
 };
 
-// Writes to a file through the whole-or-nothing writer, or to stdout for "-".
+// Writes to a file through the whole-or-nothing writer, or to stdout for "-" and its other names.
 bool Emit(const std::string& target, const std::string& text, std::string* error) {
-  if (target == "-") {
+  if (frontend::WritesStandardOutput(target)) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     *error = frontend::FlushStandardOutput();
     return error->empty();
@@ -69,7 +69,9 @@ int RunBenchCommand(const Options& options, const std::string& deviceRoot, const
     }
   }
   // The frame dumps' folder is made first, so that a file may be asked for inside it.
-  if (!PrepareHeadless(options, deviceRoot)) return 1;
+  std::vector<std::string> dumpFolders;
+  for (const TestId* test : ChosenTests(options)) dumpFolders.push_back(test->name);
+  if (const int status = PrepareHeadless(options, deviceRoot, dumpFolders); status != 0) return status;
   for (const std::string* target : {&options.json, &options.csv, &options.screenshot}) {
     std::string error;
     if (!target->empty() && *target != "-" && !frontend::CheckWritableTarget(*target, &error)) {
@@ -99,7 +101,8 @@ int RunBenchCommand(const Options& options, const std::string& deviceRoot, const
 
   // The table first, then the files: a table that cannot be written (a full device, a closed
   // standard output, a pipe whose reader is gone) costs none of the files, and is reported after them.
-  const bool tableOnStdout = options.json != "-" && options.csv != "-";
+  // Standard output holds one document: with the JSON or CSV there (by any name), the table moves.
+  const bool tableOnStdout = !frontend::WritesStandardOutput(options.json) && !frontend::WritesStandardOutput(options.csv);
   std::string table = TableText(report);
   if (!options.baseline.empty()) table += BaselineText(report, baseline, BaselineName(options));
   std::fwrite(table.data(), 1, table.size(), tableOnStdout ? stdout : stderr);

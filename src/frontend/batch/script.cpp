@@ -1,15 +1,18 @@
 // Script parsing and the script driver.
 #include "frontend/batch/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "frontend/atomic_file.h"
 #include "frontend/batch/headless.h"
 #include "frontend/echo.h"
 #include "frontend/input_file.h"
+#include "frontend/core/bench_run.h"
 #include "frontend/core/bench_session.h"
 #include "frontend/core/interrupt.h"
 #include "frontend/png_writer.h"
@@ -30,6 +33,8 @@ std::vector<std::string> Words(const std::string& line) {
   for (std::string word; in >> word;) words.push_back(word);
   return words;
 }
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 bool Number(const std::string& word, uint32_t low, uint32_t high, uint32_t* out) {
   uint32_t value = 0;
@@ -106,6 +111,8 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction* action, std::s
   if (verb == "shot" || verb == "dump") {
     if (!arity(1, verb == "shot" ? "shot FILE.png" : "dump FILE.rgb565")) return false;
     action->kind = verb == "shot" ? ScriptAction::Shot : ScriptAction::Dump;
+    if (std::any_of(w[1].begin(), w[1].end(), IsControl))
+      return *why = Quote(w[1]) + " is not a file name (it holds a control character)", false;
     action->file = w[1];
     return true;
   }
@@ -134,6 +141,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>* actions, st
     ++number;
     if (line.size() > kLongestLine) {
       *error = "line " + std::to_string(number) + ": longer than " + std::to_string(kLongestLine) + " bytes";
+      return false;
+    }
+    // A NUL would end a file name early (`shot a\0b.png` would write "a"): no line may hold one.
+    if (line.find('\0') != std::string::npos) {
+      *error = "line " + std::to_string(number) + ": holds a NUL byte";
       return false;
     }
     if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
@@ -166,9 +178,15 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     return 2;
   }
 
+  // The folders the frames of this script go to, known from its actions.
+  std::vector<std::string> dumpFolders = {"other"};
+  for (std::string current = "other"; const ScriptAction& action : actions) {
+    current = DumpFolderFor(action, current);
+    AddTestOnce(&dumpFolders, current);
+  }
   Session session;
   Configure(&session, options);
-  if (!PrepareHeadless(options, deviceRoot)) return 1;
+  if (const int status = PrepareHeadless(options, deviceRoot, dumpFolders); status != 0) return status;
   handheld::DeviceHandle device = StartHeadless(options, deviceRoot, &session, program);
   if (!device) return 1;
   const frontend::CancelToken& interrupted = frontend::InterruptToken();
@@ -207,7 +225,7 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
     if (folder != dumpFolder && !session.dumpDir.empty()) SetDumpTest(&session, folder);
     dumpFolder = folder;
     switch (action.kind) {
-      case ScriptAction::Menu: device.PostCommand(action.number); break;
+      case ScriptAction::Menu: PostMenuCommand(device, action.number); break;
       case ScriptAction::Key: device.Press(action.key); break;
       case ScriptAction::Ctrl: device.PressCtrl(action.letter); break;
       case ScriptAction::Tap: device.Tap(action.x, action.y); break;
@@ -230,10 +248,21 @@ int RunScript(const Options& options, const std::string& deviceRoot, const std::
       }
     }
     if (std::string dumpError = DumpError(&session); !dumpError.empty()) return stop(action.line, dumpError);
+    if (std::string memoryError = OutOfMemoryError(device); !memoryError.empty()) return stop(0, memoryError);
   }
   const int status = close(0);
   if (status != 0) return status;
   if (interrupted.Cancelled()) return 128 + interrupted.Reason();
+  if (std::string memoryError = OutOfMemoryError(device); !memoryError.empty()) {
+    std::fprintf(stderr, "quorvane: %s: %s\n", name.c_str(), memoryError.c_str());
+    return 1;
+  }
+  // As a person's menu choices could not be made then, commands sent while a menu, message box or
+  // dialog was open were not run; the run still ends as the same keys would, and says so once.
+  if (const uint64_t dropped = device.CommandsNotDelivered(); dropped > 0) {
+    std::fprintf(stderr, "quorvane: %s: %s not run: a menu, message box or dialog was open\n", name.c_str(),
+                 dropped == 1 ? "1 menu command was" : (std::to_string(dropped) + " menu commands were").c_str());
+  }
   WarnDeviceFileProblems();
   return 0;
 }

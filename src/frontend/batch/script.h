@@ -1,11 +1,14 @@
 // `quorvane script`: one action per line, '#' starts a comment, blank lines are skipped.
 //   menu ID | key up|down|left|right|a|b|c|start | ctrl LETTER | tap X Y | answer ok|yes|no
 //   wait MS | idle | shot FILE.png | dump FILE.rgb565
-// The whole script is checked before anything runs; the first bad line stops it with its number.
+// The whole script is checked before anything runs; the first bad line stops it with its number. A
+// line holding a NUL is bad, and so is a file name holding any control character.
 // A script is at most 4 MiB (frontend::kInputFileLimit) and its lines at most 4096 bytes; words are
 // echoed in errors escaped and cut short (frontend::EchoText).
 // Runs start once the program is idle after start-up; a script that leaves the program open closes
-// it as "Exit" does.
+// it as "Exit" does. `menu ID` is a choice from the menu: one that finds a menu, message box or
+// dialog open is not run (Exit and Ctrl+Q's command always are), and a script that ends well says
+// in one line on stderr how many were not.
 #pragma once
 #include <cstdint>
 #include <functional>

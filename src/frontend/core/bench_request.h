@@ -25,6 +25,7 @@ struct BenchRequest {
   bool frameHashes = false;            // every frame's hash in the JSON (first run only)
   std::string dumpFrames;              // the frame dumps' folder; empty: none
   DumpFormat dumpFormat = DumpFormat::Raw;
+  bool replaceFrames = false;          // remove an earlier run's frames from the folders this run dumps into
   std::string screenshot;              // the screen at the end, as PNG; empty: none
 };
 
@@ -42,5 +43,16 @@ void AddTestOnce(std::vector<std::string>* tests, const std::string& name);
 constexpr int kMaxRuns = 100000;
 // The menu command that closes the program ("Exit").
 constexpr uint32_t kExitCommand = IDM_EXIT;
+// The commands that close the program ("Exit", and Ctrl+Q's): they go with PostClosingCommand, which
+// reaches the program whatever is open; every other command with PostCommand, which a menu, message
+// box or dialog that is open drops (as it drops Ctrl+A).
+constexpr bool ClosesProgram(uint32_t id) { return id == IDM_EXIT || id == IDM_CLOSE; }
+inline void PostMenuCommand(handheld::DeviceHandle& device, uint32_t id) {
+  if (ClosesProgram(id)) {
+    device.PostClosingCommand(id);
+  } else {
+    device.PostCommand(id);
+  }
+}
 
 }  // namespace frontend

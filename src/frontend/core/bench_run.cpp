@@ -38,6 +38,11 @@ BenchReport NewReport(const frontend::BenchRequest& options, const std::vector<c
   return report;
 }
 
+std::string OutOfMemoryError(const handheld::DeviceHandle& device) {
+  const std::string work = device.OutOfMemoryWhile();
+  return work.empty() ? std::string() : "out of memory while " + work;
+}
+
 BenchRun::BenchRun(const frontend::BenchRequest& request) : request_(request), tests_(ChosenTests(request)) {
   Configure(&session_, request);
 }
@@ -80,12 +85,23 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
                                    : "warm-up " + std::to_string(run + 1) + "/" + std::to_string(options.warmup);
       if (progress) progress(where + ": " + test.name + " (" + std::to_string(t + 1) + "/" + std::to_string(tests.size()) + ")");
       if (dumping) SetDumpTest(session, test.name);
+      const uint64_t dropped = device.CommandsNotDelivered();
       device.PostCommand(test.command);
       const Wait idle = WaitUntilIdle(device, cancel);
       if (dumping) SetDumpTest(session, "");
       if (idle == Wait::Cancelled) return cancelled();
       if (idle != Wait::Done) return fail(std::string("the program ended during the ") + test.name + " test");
       if (std::string error = DumpError(session); !error.empty()) return fail(error);
+      std::string error = OutOfMemoryError(device);
+      // A person who opened the menu or About in the window meanwhile (bench --window, the page):
+      // the test was not run, and its scores must not pass for this run's.
+      if (error.empty() && device.CommandsNotDelivered() != dropped)
+        error = std::string("the ") + test.name + " test did not run: a menu, message box or dialog was open";
+      if (!error.empty()) {
+        // Closed as "Exit" closes it; one that will not close is Stuck, with this line.
+        if (CloseProgram(device, kCloseLimitMs, cancel) == Wait::Cancelled) return cancelled();
+        return fail(error);
+      }
       scores = ReadDeviceScores(device);
       if (measured) result->report.timings[test.name].push_back(StretchesSince(scores, seen));
       seen = LatestSequence(scores);

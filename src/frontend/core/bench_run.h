@@ -22,7 +22,8 @@ namespace batch {
 
 enum class BenchStatus {
   Ok,
-  Failed,     // the program ended, or a frame could not be written: `error` says why
+  Failed,     // the program ended, ran out of memory, could not run a test (a menu, box or dialog was
+              // open), or a frame could not be written: `error` says why
   Cancelled,  // the cancellation token was set
   Stuck,      // the program would not close (stuck inside a test): it still runs, `error` says why
 };
@@ -42,6 +43,11 @@ BenchReport NewReport(const frontend::BenchRequest& request, const std::vector<c
 
 // "run 1/3: display (1/6)" while the run goes on; "" once it is over.
 using ProgressFn = std::function<void(const std::string& where)>;
+
+// "out of memory while loading \Program Files\Quorvane\bull.3ds" when the device's program said it
+// ran out of memory (handheld::DeviceHandle::OutOfMemoryWhile), "" otherwise. A run that has it failed,
+// whatever it drew: every front end ends with this line and status 1, writing no results.
+std::string OutOfMemoryError(const handheld::DeviceHandle& device);
 
 // One bench: its session (the seam the device starts with) and the driver of the started device.
 class BenchRun {

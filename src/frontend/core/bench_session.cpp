@@ -110,7 +110,7 @@ Wait CloseProgram(handheld::DeviceHandle& device, uint32_t limitMs, const fronte
       return Wait::Stuck;
     }
   }
-  if (device.Running()) device.PostCommand(frontend::kExitCommand);
+  if (device.Running()) device.PostClosingCommand(frontend::kExitCommand);
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (device.Running()) {
     if (cancel.Cancelled()) return Wait::Cancelled;

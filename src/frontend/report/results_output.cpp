@@ -35,6 +35,20 @@ std::string Fixed(double value, int decimals) {
   return buffer;
 }
 
+// A score, or a ratio of two: in fixed notation below kFixedBound, as far as `decimals` places show
+// it; otherwise (1e300 in a baseline, or 5e-324) five significant digits in scientific notation
+// ("1.0000e+300"), so that any finite value shows as it is.
+constexpr long double kFixedBound = 1e15L;
+
+std::string ScoreText(long double value, int decimals) {
+  const long double size = std::fabs(value);
+  const bool scientific = size >= kFixedBound || (size > 0 && size * std::pow(10.0L, decimals) < 1);
+  char buffer[64];
+  if (scientific) std::snprintf(buffer, sizeof buffer, "%.4Le", value);
+  else std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
+  return buffer;
+}
+
 // The shortest text without an exponent that reads back as `value` ("100000", "1444.4444444444443").
 // The web build's C++ library (libc++ 14) has no to_chars for double: there the value is rounded to
 // 1, 2, ... 17 significant digits until it reads back, and that is written in fixed notation. The
@@ -96,12 +110,12 @@ TableRow MakeRow(const BenchReport& report, const ScoreSlotInfo& score) {
   const Stats stats = Summarize(report.precise[score.slot]);
   if (stats.count == 0) return row;
   const int decimals = DecimalsFor(stats.median);
-  row.value = Fixed(stats.median, decimals);
+  row.value = ScoreText(stats.median, decimals);
   row.unit = score.unit;
   if (report.runs > 1 && stats.hasStddev) {
     row.cv = Fixed(stats.cv * 100, 1);
-    row.min = Fixed(stats.min, decimals);
-    row.max = Fixed(stats.max, decimals);
+    row.min = ScoreText(stats.min, decimals);
+    row.max = ScoreText(stats.max, decimals);
   }
   return row;
 }
@@ -130,6 +144,21 @@ const Json* ObjectAt(const Json* object, const char* key) {
   if (object == nullptr || !object->is_object()) return nullptr;
   auto found = object->find(key);
   return found != object->end() && found->is_object() ? &*found : nullptr;
+}
+
+// A baseline's scores are compared by their precise medians when any score has precise values, else
+// (a file written before they existed) by the tick-based ones.
+bool HasPreciseScores(const Json* scores) {
+  if (scores == nullptr) return false;
+  for (const auto& entry : scores->items())
+    if (ObjectAt(&entry.value(), "precise") != nullptr) return true;
+  return false;
+}
+
+// The median a baseline's `scores` hold for `score`, precise or tick-based; null when it has none.
+const Json* BaselineMedian(const Json* scores, const ScoreSlotInfo& score, bool precise) {
+  const Json* entry = ObjectAt(scores, score.key);
+  return precise ? NumberAt(ObjectAt(entry, "precise"), "median") : NumberAt(entry, "median");
 }
 
 }  // namespace
@@ -270,7 +299,14 @@ bool ParseBaseline(const std::string& text, Json* baseline, std::string* error) 
     *error = "not a results object";
     return false;
   }
-  return true;
+  // A file with nothing to compare with ('{}', another program's JSON) would make a whole run for
+  // nothing: it is refused before the run.
+  const Json* scores = ObjectAt(baseline, "scores");
+  const bool precise = HasPreciseScores(scores);
+  for (const ScoreSlotInfo& score : kScoreSlots)
+    if (BaselineMedian(scores, score, precise) != nullptr) return true;
+  *error = "it holds no results (no score with a median)";
+  return false;
 }
 
 std::string BaselineText(const BenchReport& report, const Json& baseline, const std::string& name) {
@@ -279,15 +315,12 @@ std::string BaselineText(const BenchReport& report, const Json& baseline, const 
     if (auto deviceName = device->find("name"); deviceName != device->end() && deviceName->is_string())
       out += " (" + frontend::EchoText(deviceName->get<std::string>()) + ")";
   const Json* scores = ObjectAt(&baseline, "scores");
-  bool precise = false;
-  if (scores != nullptr)
-    for (const auto& entry : scores->items()) precise = precise || ObjectAt(&entry.value(), "precise") != nullptr;
+  const bool precise = HasPreciseScores(scores);
   out += precise ? ", precise medians:\n"
                  : ":\n  The baseline has no precise scores (an older file): comparing tick-based medians.\n";
   for (int row = 0; row < kResultSlots; ++row) {
     const ScoreSlotInfo& score = ScoreOnRow(row);
-    const Json* entry = ObjectAt(scores, score.key);
-    const Json* before = precise ? NumberAt(ObjectAt(entry, "precise"), "median") : NumberAt(entry, "median");
+    const Json* before = BaselineMedian(scores, score, precise);
     const Stats now = Summarize(precise ? report.precise[score.slot] : report.values[score.slot]);
     out += "  " + std::string(ScoreLabel(score)) + ": ";
     if (now.count == 0) {
@@ -300,11 +333,13 @@ std::string BaselineText(const BenchReport& report, const Json& baseline, const 
     }
     const double then = before->get<double>();
     const int decimals = DecimalsFor(std::max(then, now.median));
-    const std::string nowText = Fixed(now.median, decimals) + " " + score.unit;
+    const std::string nowText = ScoreText(now.median, decimals) + " " + score.unit;
     if (!(then > 0)) {
-      out += nowText + " (baseline " + Fixed(then, decimals) + ")\n";
+      out += nowText + " (baseline " + ScoreText(then, decimals) + ")\n";
     } else {
-      out += Fixed(now.median / then, 2) + " x baseline (" + Fixed(then, decimals) + " -> " + nowText + ")\n";
+      // In long double, whose range holds the quotient of any two doubles (1e300 over 5e-324).
+      const long double ratio = static_cast<long double>(now.median) / then;
+      out += ScoreText(ratio, 2) + " x baseline (" + ScoreText(then, decimals) + " -> " + nowText + ")\n";
     }
   }
   return out;

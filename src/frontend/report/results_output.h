@@ -70,9 +70,11 @@ nlohmann::ordered_json JsonDocument(const BenchReport& report);
 std::string JsonText(const BenchReport& report);
 std::string CsvText(const BenchReport& report);
 
-// Reads a results file for --baseline. False, with one line in *error, when `text` is not a JSON object.
+// Reads a results file for --baseline. False, with one line in *error, when `text` is not a JSON object
+// or holds no results (no score with a median, as in "{}").
 bool ParseBaseline(const std::string& text, nlohmann::json* baseline, std::string* error);
-// "Compared with NAME (device), …:" and one line per score: this run's median over the baseline's.
+// "Compared with NAME (device), …:" and one line per score: this run's median over the baseline's
+// (any finite value shows as it is: past 1e15, or too small for its decimals, in scientific notation).
 // Precise medians when the baseline has them; with a file written before precise scores existed, the
 // tick-based medians, and one line that says so. NAME is shown as given; the device's name, read from
 // the file, is escaped and cut (frontend/echo.h), so that no text of the file's can cut or garble it.

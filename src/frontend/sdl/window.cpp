@@ -30,6 +30,7 @@
 #include "frontend/core/interrupt.h"
 #include "frontend/core/process_end.h"
 #include "frontend/core/seam_chain.h"
+#include "frontend/echo.h"
 #include "frontend/sdl/key_map.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/overlay.h"
@@ -359,7 +360,7 @@ void Window::SaveScreenshot() {
       std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());
       shared->captureFailed = true;
     } else {
-      std::fprintf(stdout, "quorvane: screenshot saved to %s\n", path.c_str());
+      std::fprintf(stdout, "quorvane: screenshot saved to %s\n", EchoText(path, kEchoPathChars).c_str());
     }
     std::fflush(stdout);
   });
@@ -518,6 +519,7 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
   shared.chain.ours.exited = OnExited;
   std::string failure;
   std::string lost;
+  std::string memoryError;
   int exitCode = 1;
   {
     handheld::DeviceHandle handle;
@@ -546,6 +548,7 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
         }
         if (driverThread.joinable()) driverThread.join();
         exitCode = handle.Join();
+        memoryError = batch::OutOfMemoryError(handle);
         ClosingWindow();
         OnDisplayLost(nullptr);
         openDevice = nullptr;
@@ -560,6 +563,11 @@ int RunWindow(const WindowOptions& options, const handheld::DeviceOptions& devic
   }
   if (!failure.empty()) {
     if (error) *error = failure;
+    return 1;
+  }
+  // What it drew lacked what could not be made: the run failed, whatever the program returned.
+  if (!memoryError.empty()) {
+    if (error) *error = memoryError;
     return 1;
   }
   return exitCode;

@@ -27,8 +27,8 @@ bool WindowAvailable(std::string* reason);
 // own present, raise and exited beside them (frontend/core/seam_chain.h) and starts the device with
 // `program`. If `driver` is set it runs on a thread of its own, with the window's device, once the
 // window shows its first frame (the bench with --window). Returns the program's exit code, or 1 with
-// *error when the window or device cannot start or the window was lost during the run (then the
-// device was stopped first). When the X server goes away, or a bench under the window is interrupted,
+// *error when the window or device cannot start, the window was lost during the run (then the device
+// was stopped first), or the program ran out of memory (batch::OutOfMemoryError). When the X server goes away, or a bench under the window is interrupted,
 // the loop ends the process (frontend/core/process_end.h).
 int RunWindow(const WindowOptions& window, const handheld::DeviceOptions& device, handheld::FrontEndSeam seam,
               std::function<int()> program, std::function<void(handheld::DeviceHandle&)> driver, std::string* error);

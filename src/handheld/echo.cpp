@@ -1,10 +1,10 @@
 // Escaping and cutting echoed input; the contract is in echo.h.
-#include "frontend/echo.h"
+#include "handheld/echo.h"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace frontend {
+namespace handheld {
 namespace {
 
 // The length of the valid UTF-8 sequence at text[at] and its code point; 0 when it is not one
@@ -83,4 +83,4 @@ std::string EchoText(std::string_view text, size_t maxChars) {
   return out;
 }
 
-}  // namespace frontend
+}  // namespace handheld
