@@ -72,7 +72,9 @@ cross-check:
 # A .deb of the program in build/packages/: this machine's architecture, or ARCH's (make package ARCH=arm64).
 package:
 	@$(MAKE) --no-print-directory $(if $(ARCH),cross ARCH=$(call cross_arch,package),build)
-	@cd $(if $(ARCH),build/cross-$(ARCH),$(BUILD)) && cpack -B $(CURDIR)/build/packages >/dev/null
+	@mkdir -p build/packages && cd $(if $(ARCH),build/cross-$(ARCH),$(BUILD)) && \
+	  { cpack -B $(CURDIR)/build/packages >$(CURDIR)/build/packages/cpack.log 2>&1 || \
+	    { tail -n 20 $(CURDIR)/build/packages/cpack.log >&2; exit 1; }; }
 	@ls build/packages/quorvane_*_$(or $(ARCH),$$(dpkg --print-architecture)).deb | \
 	  while read -r deb; do echo "$$deb ($$(stat -c %s "$$deb") bytes)"; done
 
