@@ -4,7 +4,8 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 ARGS   ?=
 
-.PHONY: all deps configure build run test test-asan asan bench fuzz font clean web serve test-web fresh-check
+.PHONY: all deps configure build run test test-asan asan bench fuzz font clean web serve test-web fresh-check \
+        cross cross-check package
 
 all: build
 
@@ -51,6 +52,31 @@ serve: web
 # The page's tests compare it with the native program, so both are built.
 test-web: web build
 	@ctest --preset web
+
+# ARM builds: one per toolchain file cmake/cross-ARCH.cmake (Debian's cross compilers and multiarch
+# libraries; qemu-user runs the results here). ARCH names one; anything else stops make with one line.
+CROSS_ARCHES := $(patsubst cmake/cross-%.cmake,%,$(wildcard cmake/cross-*.cmake))
+cross_arch = $(if $(and $(filter 1,$(words $(ARCH))),$(filter $(CROSS_ARCHES),$(ARCH))),$(ARCH),$(error \
+  make $(1): $(if $(ARCH),ARCH=$(ARCH) is not a known architecture,needs ARCH=NAME) (known: $(CROSS_ARCHES))))
+
+# The program and its unit tests for ARCH in build/cross-ARCH.
+cross:
+	@./scripts/install-deps --cross $(call cross_arch,cross)
+	@[ -f build/cross-$(ARCH)/build.ninja ] || cmake --preset cross-$(ARCH) >/dev/null
+	@cmake --build build/cross-$(ARCH)
+
+# Builds for ARCH, runs its unit tests under qemu-user and compares every frame with the native build's.
+cross-check:
+	@./scripts/cross-check $(call cross_arch,cross-check)
+
+# A .deb of the program in build/packages/: this machine's architecture, or ARCH's (make package ARCH=arm64).
+package:
+	@$(MAKE) --no-print-directory $(if $(ARCH),cross ARCH=$(call cross_arch,package),build)
+	@mkdir -p build/packages && cd $(if $(ARCH),build/cross-$(ARCH),$(BUILD)) && \
+	  { cpack -B $(CURDIR)/build/packages >$(CURDIR)/build/packages/cpack.log 2>&1 || \
+	    { tail -n 20 $(CURDIR)/build/packages/cpack.log >&2; exit 1; }; }
+	@ls build/packages/quorvane_*_$(or $(ARCH),$$(dpkg --print-architecture)).deb | \
+	  while read -r deb; do echo "$$deb ($$(stat -c %s "$$deb") bytes)"; done
 
 # `make test` and `make run` on a fresh minimal Debian root (needs root and the Debian mirror).
 fresh-check:

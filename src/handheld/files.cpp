@@ -29,6 +29,10 @@
 #include "handheld/echo.h"
 #include "platform/wince.h"
 
+// The case-blind lookup lists folders with readdir; on a 32-bit target without 64-bit offsets and
+// inode numbers it stops at the first entry that needs more (CMakeLists.txt sets them for every build).
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "build with -D_FILE_OFFSET_BITS=64");
+
 struct FileRecord {
   int fd;
   bool readable;

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "frontend/batch/options.h"
+#include "support/program_command.h"
 
 extern char** environ;
 
@@ -297,7 +298,8 @@ TEST(CommandLine, TheProgramExitsWithTwoOnRefusedLines) {
   for (const Refused& line : RefusedLines()) {
     if (!line.run) continue;
     std::vector<std::string> args = line.args;
-    args.insert(args.begin(), QUORVANE_BINARY);
+    const std::vector<std::string> program = ProgramCommand();
+    args.insert(args.begin(), program.begin(), program.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -306,7 +308,7 @@ TEST(CommandLine, TheProgramExitsWithTwoOnRefusedLines) {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, QUORVANE_BINARY, &actions, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

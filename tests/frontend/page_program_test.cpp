@@ -17,6 +17,7 @@
 #include "frontend/web/dom_keys.h"
 #include "frontend/web/page_program.h"
 #include "support/fresh_device.h"
+#include "support/program_command.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST(PageProgram, ClosingThePageClosesTheProgram) {
 
 // The JSON of `quorvane bench OPTIONS --json -`.
 nlohmann::json NativeBench(const std::string& options) {
-  const std::string command = std::string(QUORVANE_BINARY) + " bench --device-root " QUORVANE_SOURCE_DIR "/device " +
+  const std::string command = ProgramCommandLine() + " bench --device-root " QUORVANE_SOURCE_DIR "/device " +
                               options + " --json - 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
   std::string text;
