@@ -337,7 +337,44 @@ if find_window; then
   finish 0 "Esc after a failed F12"
 fi
 
-# 7. A window destroyed by another client while the explorer's tree animates: one line, the handheld
+# 7. F12 pressed 300 times as fast as xdotool types: the shots are written one at a time by one thread
+#    beside the window's own, those the queue cannot take are refused with a line, and nothing is
+#    left running or waiting at exit. The shots taken are numbered without a gap, skipping the name
+#    a file already holds, which stays as it was.
+threads() { awk '/^Threads:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
+if start_window; then
+  shows start
+  rm -f "$work/shots"/*
+  echo keep >"$work/shots/quorvane-0003.png"
+  before=$(threads "$app")
+  (while kill -0 "$app" 2>/dev/null; do threads "$app"; sleep 0.05; done) >"$work/threads" &
+  sampler=$!
+  presses=()
+  for _ in $(seq 300); do presses+=(F12); done
+  xdotool key --delay 2 "${presses[@]}"
+  xdotool key Escape
+  finish 0 "Esc after 300 fast F12"
+  wait "$sampler"
+  peak=$(sort -n "$work/threads" | tail -n1)
+  # The window's own threads, and one writer: hundreds when every press kept a thread of its own.
+  [ -n "$before" ] && [ -n "$peak" ] && [ "$peak" -le $((before + 1)) ] ||
+    fail "F12 made threads pile up: ${before:-?} before the presses, ${peak:-?} at most while they came"
+  saved=$(grep -c "screenshot saved to" "$work/app.out")
+  refused=$(grep -c "screenshot not saved: the 8 before it are still being written" "$work/app.err")
+  echo "300 fast F12: $saved saved, $refused refused, threads $before before and at most $peak while they came"
+  other=$(grep -v "screenshot not saved: the 8 before it are still being written" "$work/app.err")
+  [ -z "$other" ] || fail "unexpected lines on stderr after fast F12: $(head -n3 <<<"$other")"
+  [ "$saved" -ge 1 ] && [ $((saved + refused)) -le 300 ] ||
+    fail "300 fast F12: $saved saved and $refused refused"
+  expected=$(seq "$((saved + 1))" | grep -vx 3 | head -n "$saved" | xargs printf 'quorvane-%04d.png\n')
+  [ "$(ls "$work/shots" | grep -vx 'quorvane-0003.png')" = "$expected" ] ||
+    fail "the $saved fast F12 shots are not numbered from 1 without a gap: $(ls "$work/shots" | tr '\n' ' ')"
+  [ "$(sed -n 's|.*screenshot saved to .*/||p' "$work/app.out" | sort)" = "$expected" ] ||
+    fail "the lines of the saved shots do not name each file once"
+  [ "$(cat "$work/shots/quorvane-0003.png")" = keep ] || fail "a fast F12 replaced quorvane-0003.png"
+fi
+
+# 8. A window destroyed by another client while the explorer's tree animates: one line, the handheld
 #    stopped, status 1.
 if start_window; then
   shows start
@@ -348,7 +385,7 @@ if start_window; then
   one_line "$work/app.err" "the window was lost.*the handheld was stopped"
 fi
 
-# 8. The X server goes away under a window run, and under `bench --window`: one line, the handheld
+# 9. The X server goes away under a window run, and under `bench --window`: one line, the handheld
 #    stopped, status 1; the bench writes no results.
 if start_window; then
   shows start

@@ -26,6 +26,7 @@
 
 #include "app/art.h"
 #include "frontend/atomic_file.h"
+#include "frontend/screenshot_queue.h"
 #include "frontend/sdl/key_map.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/overlay.h"
@@ -44,6 +45,9 @@ using handheld::kScreenWidth;
 constexpr int kStopLimitMs = 10000;
 // How long the title says that a screenshot failed.
 constexpr Uint32 kNoticeMs = 4000;
+constexpr const char* kTitle = "Quorvane";
+constexpr const char* kTitleNotSaved = "Quorvane - screenshot not saved";
+constexpr const char* kTitleBusy = "Quorvane - screenshot not saved: still writing the last ones";
 
 // The present path: how a 240 x 320 RGB565 frame reaches the window, chosen by measurement
 // (perf/present_bench.cpp, under Xvfb, scale 2, CPU time of the whole process per present): SDL's
@@ -66,7 +70,7 @@ constexpr PresentPath kPaths[] = {
 };
 constexpr const PresentPath& kDefaultPath = kPaths[0];
 
-// Shared between the seam callbacks (handheld's thread), the screenshot threads and the main loop.
+// Shared between the seam callbacks (handheld's thread), the screenshot writer and the main loop.
 struct Shared {
   handheld::FrontEndSeam outer;  // the driver's callbacks, called beside ours
   std::mutex mutex;
@@ -74,7 +78,7 @@ struct Shared {
   bool fresh = false;
   std::atomic<bool> raise{false};
   std::atomic<bool> exited{false};
-  std::atomic<bool> captureFailed{false};
+  std::atomic<const char*> notice{nullptr};  // a title that tells of a screenshot not saved
   std::atomic<bool> firstFrameSent{false};  // the first frame wakes the loop at once (start-up time)
 };
 
@@ -188,7 +192,7 @@ class Window {
   bool overlayShown_ = false;
   Uint32 noticeUntil_ = 0;  // the title tells of a failed screenshot until then
   std::string lost_;
-  std::vector<std::thread> captures_;
+  std::unique_ptr<ScreenshotQueue> shots_;
   WindowStats stats_;
 };
 
@@ -201,7 +205,7 @@ bool Window::Open(std::string* error) {
 
   int scale = std::max(1, options_.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth * scale,
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth * scale,
                              kScreenHeight * scale, flags);
   if (!window_) {
     *error = std::string("cannot open the window: ") + SDL_GetError();
@@ -253,8 +257,7 @@ bool Window::Open(std::string* error) {
 }
 
 void Window::Close() {
-  for (std::thread& capture : captures_) capture.join();
-  captures_.clear();
+  shots_.reset();  // writes what is queued (a few shots at most) and joins its thread
   // A lost window's resources are not handed back to an X server that no longer knows them.
   if (!lost_.empty()) return;
   overlay_.reset();
@@ -395,35 +398,41 @@ void Window::ToggleFullScreen() {
 }
 
 // F12 saves the newest frame the window has, which is what the person sees: no waiting for the
-// handheld (busy in a long test, say), nothing asked of its thread. Encoding and writing run on a
-// thread of their own, so the window stays responsive; a failure is told in the window's title.
+// handheld (busy in a long test, say), nothing asked of its thread. Encoding and writing run on the
+// queue's one thread, so the window stays responsive however fast F12 comes; a shot that is not saved,
+// failed or refused because earlier ones are still being written, is told in the window's title.
 void Window::SaveScreenshot() {
   if (!haveFrame_) {
     std::fprintf(stderr, "quorvane: screenshot not saved: nothing shown yet\n");
-    shared_->captureFailed = true;
+    shared_->notice = kTitleNotSaved;
     return;
   }
-  std::string dir = options_.captureDir;
-  Shared* shared = shared_;
-  captures_.emplace_back([dir, shared, screen = frame_] {
-    std::string error;
-    std::string path = WriteNumberedPng(dir, screen, &error);
-    if (path.empty()) {
-      std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());
-      shared->captureFailed = true;
-    } else {
-      std::fprintf(stdout, "quorvane: screenshot saved to %s\n", path.c_str());
-    }
-    std::fflush(stdout);
-  });
+  if (!shots_) {
+    Shared* shared = shared_;
+    shots_ = std::make_unique<ScreenshotQueue>(options_.captureDir, [shared](const std::string& path,
+                                                                             const std::string& error) {
+      if (path.empty()) {
+        std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());
+        shared->notice = kTitleNotSaved;
+      } else {
+        std::fprintf(stdout, "quorvane: screenshot saved to %s\n", path.c_str());
+        std::fflush(stdout);
+      }
+    });
+  }
+  std::string why;
+  if (!shots_->Add(frame_, &why)) {
+    std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", why.c_str());
+    shared_->notice = kTitleBusy;
+  }
 }
 
 void Window::ShowNotices() {
-  if (shared_->captureFailed.exchange(false)) {
-    SDL_SetWindowTitle(window_, "Quorvane - screenshot not saved");
+  if (const char* title = shared_->notice.exchange(nullptr)) {
+    SDL_SetWindowTitle(window_, title);
     noticeUntil_ = SDL_GetTicks() + kNoticeMs;
   } else if (noticeUntil_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), noticeUntil_)) {
-    SDL_SetWindowTitle(window_, "Quorvane");
+    SDL_SetWindowTitle(window_, kTitle);
     noticeUntil_ = 0;
   }
 }
