@@ -26,6 +26,7 @@
 
 #include "app/art.h"
 #include "frontend/atomic_file.h"
+#include "frontend/echo.h"
 #include "frontend/screenshot_queue.h"
 #include "frontend/sdl/key_map.h"
 #include "frontend/sdl/keyboard.h"
@@ -526,32 +527,67 @@ void Window::HandleClick(const SDL_MouseButtonEvent& button) {
   }
 }
 
+// The displays the environment names. A relative WAYLAND_DISPLAY is a name in XDG_RUNTIME_DIR, so
+// without that folder it names nothing reachable.
+struct NamedDisplays {
+  const char* x11 = nullptr;      // DISPLAY, when set
+  const char* wayland = nullptr;  // WAYLAND_DISPLAY, when it can be looked for
+  bool waylandWithoutRuntime = false;
+};
+
+NamedDisplays FindNamedDisplays() {
+  NamedDisplays named;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (x11 && *x11) named.x11 = x11;
+  if (wayland && *wayland) {
+    if (wayland[0] == '/' || (runtime && runtime[0] == '/')) named.wayland = wayland;
+    named.waylandWithoutRuntime = !named.wayland;
+  }
+  return named;
+}
+
 // SDL's own settings for a window that watches a benchmark: Ctrl+C in the terminal ends the process
-// as usual, the screen saver may run, and nothing waits for vsync.
-void SetHints() {
+// as usual, the screen saver may run, and nothing waits for vsync. Unless the person chose a video
+// driver (SDL_VIDEODRIVER), SDL looks only for the kind of display the environment names: its probe of
+// the other kind would print that library's complaint (libwayland's "XDG_RUNTIME_DIR is invalid or
+// not set") before our own line when the named display cannot be opened.
+void SetHints(const NamedDisplays& named) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the environment variable too
+  if (chosen && *chosen) return;
+  if (named.x11 && !named.wayland) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+  if (named.wayland && !named.x11) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland", SDL_HINT_DEFAULT);
 }
 
 // Starts SDL's video with our settings and X error handlers. SDL counts the starts: each one is
 // ended by its own SDL_QuitSubSystem, or by SDL_Quit.
 bool StartVideo(std::string* reason) {
-  SetHints();
+  const NamedDisplays named = FindNamedDisplays();
+  SetHints(named);
   InstallXErrorHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-  if (reason) *reason = std::string("cannot open the display: ") + SDL_GetError();
+  if (reason) {
+    const char* only = named.x11 && !named.wayland ? named.x11 : named.wayland && !named.x11 ? named.wayland : nullptr;
+    const std::string which = only ? " " + EchoText(only) : "";
+    *reason = "cannot open the display" + which + " (" + SDL_GetError() + ")";
+  }
   return false;
 }
 
 }  // namespace
 
 bool WindowAvailable(std::string* reason) {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
-    if (reason) *reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  const NamedDisplays named = FindNamedDisplays();
+  if (!named.x11 && !named.wayland) {
+    if (reason) {
+      *reason = named.waylandWithoutRuntime ? "no display (WAYLAND_DISPLAY names no path and XDG_RUNTIME_DIR is not set)"
+                                            : "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    }
     return false;
   }
   if (!StartVideo(reason)) return false;
@@ -559,8 +595,8 @@ bool WindowAvailable(std::string* reason) {
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     std::string name = driver ? driver : "none";
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (reason && (!chosen || !*chosen) && x11 && *x11)
-      *reason = std::string("cannot open the display ") + x11 + " (SDL fell back to its " + name + " driver)";
+    if (reason && (!chosen || !*chosen) && named.x11)
+      *reason = "cannot open the display " + EchoText(named.x11) + " (SDL fell back to its " + name + " driver)";
     else if (reason)
       *reason = "no display (SDL's video driver is " + name + ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
