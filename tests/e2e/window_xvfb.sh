@@ -31,22 +31,37 @@ stop() {
   for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   kill -9 "$1" 2>/dev/null
 }
+# The files of the single-instance claim of the device root $1 (named by the FNV-1a hash of its
+# canonical path, in the user's claim folder: /run/user/<uid>/quorvane or /tmp/quorvane-<uid>).
+claim_files() {
+  local hash
+  hash=$(python3 -c 'import os, sys
+h = 14695981039346656037
+for b in os.path.realpath(sys.argv[1]).encode():
+    h = ((h ^ b) * 1099511628211) % 2**64
+print("%016x" % h)' "$1")
+  echo "/run/user/$(id -u)/quorvane/$hash".* "/tmp/quorvane-$(id -u)/$hash".*
+}
 cleanup() {
   [ -n "$app" ] && stop "$app"
   [ -n "$xvfb" ] && stop "$xvfb"
   wait 2>/dev/null
+  # The lock file outlives the copies (the kernel's lock on it decides, not the file): ours goes.
+  # shellcheck disable=SC2046 # a list of paths
+  rm -f $(claim_files "$work/device")
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Private runtime folder: the single-instance lock lives there, away from anyone else's copy.
-mkdir -m 700 "$work/run" "$work/shots"
-export XDG_RUNTIME_DIR=$work/run
+mkdir "$work/shots"
+# A device root of the test's own: the single-instance claim is per user and device root, so this
+# run's copies meet neither a person's copy nor another run of this test (the asan preset's, say).
+cp -r "$src/device" "$work/device"
 # Under the sanitizer preset: SDL 2.26 opens the session bus and cannot close libdbus's own memory at
 # exit; that one leak is libdbus's, not ours.
 echo "leak:libdbus-1.so" >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-export QUORVANE_DEVICE_ROOT=$src/device
+export QUORVANE_DEVICE_ROOT=$work/device
 unset WAYLAND_DISPLAY
 
 # start_xvfb: a private X server on a free display (again after a test has killed the last one).
