@@ -24,12 +24,25 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-window.XXXXXX")
 app=""
 xvfb=""
+# How long any one step may take before it counts as hung. Far more than a step needs, even on a busy
+# machine (two CPU hogs beside the suite): a bound for a hang, not a speed.
+LIMIT=60
+# within SECONDS INTERVAL COMMAND...: runs COMMAND every INTERVAL seconds until it succeeds (status 0),
+# or, once SECONDS have passed, gives up (status 1).
+within() {
+  local end=$((SECONDS + $1)) interval=$2
+  shift 2
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep "$interval"
+  done
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
 # stop PID: ends a process of the test, by force when it does not end within five seconds of being
 # asked (an X server that is still starting up may not, and the suite must not hang on it).
 stop() {
   kill "$1" 2>/dev/null || return 0
-  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  kill -9 "$1" 2>/dev/null
+  within 5 0.1 ended "$1" || kill -9 "$1" 2>/dev/null
 }
 # The files of the single-instance claim of the device root $1 (named by the FNV-1a hash of its
 # canonical path, in the user's claim folder: /run/user/<uid>/quorvane or /tmp/quorvane-<uid>).
@@ -69,8 +82,7 @@ start_xvfb() {
   : >"$work/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  within "$LIMIT" 0.1 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 start_xvfb
@@ -99,7 +111,7 @@ start_window() {
 
 # find_window: waits for the window of the program started as $app and gives it the keyboard.
 find_window() {
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n1)
+  wid=$(timeout "$LIMIT" xdotool search --sync --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n1)
   if [ -z "$wid" ]; then
     fail "no window titled Quorvane appeared"
     cat "$work/app.err"
@@ -119,19 +131,30 @@ same() {
 }
 
 # snap: the window's pixels into $work/win.png (bounded: `import` must not hang the suite).
-snap() { timeout 10 import -window "$wid" "$work/win.png" 2>/dev/null; }
+snap() { timeout "$LIMIT" import -window "$wid" "$work/win.png" 2>/dev/null; }
 
-# settles: waits (up to 30 s) until the window shows the same picture twice, half a second apart (an
-# animation has ended and a box waits for its answer); the picture is left in $work/win.png.
-settles() {
-  snap && cp "$work/win.png" "$work/settle.png"
-  for _ in $(seq 60); do
-    sleep 0.5
-    snap || continue
-    [ "$(compare -metric AE "$work/win.png" "$work/settle.png" null: 2>&1)" = "0" ] && return 0
+# settled: the window has shown one picture at this call and the three before it (kept in
+# $work/settle.png, counted in $same_snaps).
+settled() {
+  snap || return 1
+  if [ -f "$work/settle.png" ] && [ "$(compare -metric AE "$work/win.png" "$work/settle.png" null: 2>&1)" = "0" ]; then
+    same_snaps=$((same_snaps + 1))
+  else
     cp "$work/win.png" "$work/settle.png"
-  done
-  fail "the window never settled"
+    same_snaps=0
+  fi
+  [ "$same_snaps" -ge 3 ]
+}
+# settles_apart_from NAME: waits until the window no longer shows the picture $work/NAME.png (what it
+# showed before the last key or click), then until it has shown one picture for a second and a half
+# (an animation has ended and a box waits for its answer: frames come many times a second while one
+# runs, however busy the machine); the picture is left in $work/win.png.
+differs_from() { snap && [ "$(compare -metric AE "$work/win.png" "$1" null: 2>&1)" != "0" ]; }
+settles_apart_from() {
+  rm -f "$work/settle.png"
+  same_snaps=0
+  within "$LIMIT" 0.25 differs_from "$work/$1.png" && within "$LIMIT" 0.5 settled && return 0
+  fail "the window did not move on from $1 and settle"
   return 1
 }
 
@@ -140,11 +163,11 @@ one_line() {
   [ "$(wc -l <"$1")" = 1 ] && grep -q "$2" "$1" || { fail "expected one line with '$2' on stderr, got:"; cat "$1"; }
 }
 
-# shows NAME [SCALE]: waits (up to 15 s) until the window shows the reference image NAME. With SCALE the
-# window is larger than the screen: the picture is cut out of the letterbox and sampled down first.
+# shows NAME [SCALE]: waits until the window shows the reference image NAME. With SCALE the window is
+# larger than the screen: the picture is cut out of the letterbox and sampled down first.
 shows() {
-  local name=$1 scale=${2:-1} w h x y
-  for _ in $(seq 60); do
+  local name=$1 scale=${2:-1} w h x y end=$((SECONDS + LIMIT))
+  while [ "$SECONDS" -lt "$end" ]; do
     if snap; then
       if [ "$scale" = 1 ]; then
         cp "$work/win.png" "$work/win-screen.png"
@@ -170,11 +193,7 @@ shows() {
 # finish EXPECTED_STATUS WHAT: waits for the program to end and checks its exit code.
 finish() {
   local status=""
-  for _ in $(seq 100); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$app" 2>/dev/null; then
+  if ! within "$LIMIT" 0.1 ended "$app"; then
     fail "$2: the program is still running"
     kill "$app"
   fi
@@ -237,20 +256,17 @@ if start_window; then
   # F1 lays the key map over the screen: light text in the handheld's font on a dark veil. The next key
   # only takes it away.
   xdotool key F1
-  veiled=""
-  for _ in $(seq 40); do
-    if snap; then
-      mean=$(convert "$work/win.png" -colorspace Gray -format "%[fx:mean]" info:)
-      light=$(convert "$work/win.png" -colorspace Gray -threshold 80% -format "%[fx:mean]" info:)
-      if python3 -c "import sys; sys.exit(0 if $mean < 0.3 and $light > 0.01 else 1)"; then veiled=1; break; fi
-    fi
-    sleep 0.25
-  done
-  [ -n "$veiled" ] || fail "F1 showed no key map (mean grey ${mean:-?}, light share ${light:-?})"
+  veiled() {
+    snap || return 1
+    mean=$(convert "$work/win.png" -colorspace Gray -format "%[fx:mean]" info:)
+    light=$(convert "$work/win.png" -colorspace Gray -threshold 80% -format "%[fx:mean]" info:)
+    python3 -c "import sys; sys.exit(0 if $mean < 0.3 and $light > 0.01 else 1)"
+  }
+  within "$LIMIT" 0.25 veiled || fail "F1 showed no key map (mean grey ${mean:-?}, light share ${light:-?})"
   xdotool key space && shows start
   # F12 saves what the handheld shows, numbered, and says where.
   xdotool key F12
-  for _ in $(seq 40); do grep -q "quorvane-0001.png" "$work/app.out" && break; sleep 0.25; done
+  within "$LIMIT" 0.25 grep -q "quorvane-0001.png" "$work/app.out"
   grep -q "$work/shots/quorvane-0001.png" "$work/app.out" || fail "F12 did not report $work/shots/quorvane-0001.png"
   if [ -f "$work/shots/quorvane-0001.png" ]; then
     # The handheld's own copy and the window agree exactly, the clock included.
@@ -276,9 +292,7 @@ if start_window; then
   shows start
   xdotool mousemove --window "$wid" "$button_x" "$button_y" click 1 && shows menu
   xdotool mousemove --window "$wid" "$item_x" "$item_y" click 1
-  sleep 1
-  snap && cp "$work/win.png" "$work/ref-box.png"
-  same "$work/ref-box.png" "$work/ref-menu.png" && fail "a tap on the first menu item did nothing"
+  settles_apart_from ref-menu && cp "$work/win.png" "$work/ref-box.png"
   xdotool mousemove --window "$wid" 5 5 key Return && shows display
   xdotool key F10 Down Return && shows box
   xdotool key Return && shows display
@@ -312,12 +326,11 @@ if start_window; then
   xdotool mousemove --window "$wid" "$button_x" "$button_y" click 1 && shows menu
   xdotool mousemove --window "$wid" "$item_x" "$flicker_y" click 1
   xdotool mousemove --window "$wid" 5 5
-  settles && cp "$work/win.png" "$work/ref-flickerbox.png"
-  same "$work/ref-flickerbox.png" "$work/ref-menu.png" && fail "a tap on the Flickering Test did nothing"
+  settles_apart_from ref-menu && cp "$work/win.png" "$work/ref-flickerbox.png"
   # Enter runs the test; it ends asking whether the screen flickered, which Esc answers No.
-  xdotool key Return && settles && xdotool key Escape && shows start
+  xdotool key Return && settles_apart_from ref-flickerbox && xdotool key Escape && shows start
   xdotool key --delay 0 F10 Down Down Down Down Return && shows flickerbox
-  xdotool key Return && settles && xdotool key Escape && shows start
+  xdotool key Return && settles_apart_from ref-flickerbox && xdotool key Escape && shows start
   xdotool key Escape
   finish 0 "Esc after the Flickering Test"
 fi
@@ -338,16 +351,12 @@ if find_window; then
   shows start
   rm -f "$work/shots"/*
   xdotool key F12
-  for _ in $(seq 40); do grep -q "screenshot not saved" "$work/app.err" && break; sleep 0.25; done
+  within "$LIMIT" 0.25 grep -q "screenshot not saved" "$work/app.err"
   grep -q "screenshot not saved" "$work/app.err" || fail "a failed F12 was not reported on stderr"
   [ -z "$(ls -A "$work/shots")" ] || fail "a failed F12 left files: $(ls -A "$work/shots")"
   # The title changes on the window's own thread, a moment after the line on stderr; it stays 4 s.
-  titled=""
-  for _ in $(seq 30); do
-    xdotool getwindowname "$wid" | grep -q "screenshot not saved" && { titled=1; break; }
-    sleep 0.1
-  done
-  [ -n "$titled" ] || fail "the title does not tell of the failed F12"
+  titled() { xdotool getwindowname "$wid" | grep -q "screenshot not saved"; }
+  within "$LIMIT" 0.1 titled || fail "the title does not tell of the failed F12"
   xdotool key Escape
   finish 0 "Esc after a failed F12"
 fi

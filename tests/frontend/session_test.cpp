@@ -193,11 +193,12 @@ void StartCloseProgram() {
 }
 
 // A long queue of valid work is no reason to give up: the close limit starts once the program has
-// taken what was queued before "Exit" (here 40 commands of 20 ms against a limit of 200 ms).
+// taken what was queued before "Exit" (here 150 commands of 20 ms against a limit of 1 s, which
+// leaves a busy machine a second between two commands).
 TEST(CloseProgram, TheLimitStartsOnceTheQueueIsTaken) {
   StartCloseProgram();
-  for (int i = 0; i < 40; ++i) handheld::PostCommand(5);
-  EXPECT_TRUE(batch::CloseProgram(200));
+  for (int i = 0; i < 150; ++i) handheld::PostCommand(5);
+  EXPECT_TRUE(batch::CloseProgram(1000));
   EXPECT_FALSE(handheld::DeviceRunning());
   EXPECT_EQ(handheld::JoinDevice(), 0);
 }
