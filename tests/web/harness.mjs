@@ -141,13 +141,15 @@ export async function screenshot(page, name, selector = null) {
 }
 
 // Runs the native program with `args` (and `input` on its standard input); returns its standard output
-// as a Buffer, or throws with its standard error when it fails.
+// as a Buffer, or throws with its standard error when it fails. Its runs take seconds; the ten minutes
+// it is given only turn a hang into a failure (a tighter limit ended whole benches on a loaded machine
+// with SIGTERM, "interrupted", status 143).
 export function runNative(args, input = '') {
   if (!existsSync(nativeProgram)) {
     throw new Error(`the native program ${nativeProgram} is missing: build it first (make build)`);
   }
   const run = spawnSync(nativeProgram, [...args, '--device-root', path.join(sourceDir, 'device')], {
-    input, env: { ...process.env, TZ: 'UTC' }, maxBuffer: 64 << 20, timeout: 120000,
+    input, env: { ...process.env, TZ: 'UTC' }, maxBuffer: 64 << 20, timeout: 600000,
   });
   if (run.status !== 0) throw new Error(`quorvane ${args.join(' ')}: status ${run.status}: ${run.stderr}`);
   return run.stdout;
