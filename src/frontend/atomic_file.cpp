@@ -389,22 +389,22 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 }
 
 std::string WriteFileUnderFreeName(const std::string& folder, const std::function<std::string(int)>& nameFor,
-                                   int count, std::string_view bytes, std::string* error) {
+                                   int first, int last, std::string_view bytes, std::string* error, int* number) {
   std::string where = folder.empty() ? std::string(".") : folder;
   while (where.size() > 1 && where.back() == '/') where.pop_back();
   std::lock_guard<std::recursive_mutex> hold(writeLock);
-  if (refused || count < 1) {
-    if (error) *error = FailLine(where, refused ? "the run was interrupted" : "no name to write under");
+  if (refused || first < 1 || first > last) {
+    if (error) *error = FailLine(where, refused ? "the run was interrupted" : "every name is taken");
     return "";
   }
   int failure = 0;
-  const std::string temp = WriteTemp(Join(where, nameFor(1)), bytes, true, nullptr, &failure);
+  const std::string temp = WriteTemp(Join(where, nameFor(first)), bytes, true, nullptr, &failure);
   if (temp.empty()) {
-    if (error) *error = FailLine(Join(where, nameFor(1)), failure);
+    if (error) *error = FailLine(Join(where, nameFor(first)), failure);
     return "";
   }
-  for (int number = 1; number <= count; ++number) {
-    const std::string path = Join(where, nameFor(number));
+  for (int tried = first; tried <= last; ++tried) {
+    const std::string path = Join(where, nameFor(tried));
     // link() never replaces; where links are not allowed, a rename that must not replace does the same
     // (the web build's C library has no such rename, and its in-memory files allow links).
     int done = ::link(temp.c_str(), path.c_str());
@@ -413,6 +413,7 @@ std::string WriteFileUnderFreeName(const std::string& folder, const std::functio
 #endif
     if (done == 0) {
       DropTemp(temp);  // after a rename there is nothing left to remove, and that is fine
+      if (number) *number = tried;
       return path;
     }
     if (errno != EEXIST) {

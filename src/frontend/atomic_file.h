@@ -38,12 +38,13 @@ namespace frontend {
 // the rename alone already keeps an interrupted run from leaving a partial file.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error, bool durable = true);
 
-// Writes `bytes` whole under the first name nameFor(1), nameFor(2), ... nameFor(count) that is free
-// in `folder`, never replacing a file (a name taken meanwhile by another writer is skipped). The
+// Writes `bytes` whole under the first name nameFor(first), nameFor(first + 1), ... nameFor(last) that
+// is free in `folder`, never replacing a file (a name taken meanwhile by another writer is skipped). The
 // name is claimed only once the bytes are all written, so a failed write leaves nothing behind.
-// Returns the path written, or "" with one line in *error.
+// Returns the path written (and its number in *number), or "" with one line in *error.
 std::string WriteFileUnderFreeName(const std::string& folder, const std::function<std::string(int)>& nameFor,
-                                   int count, std::string_view bytes, std::string* error);
+                                   int first, int last, std::string_view bytes, std::string* error,
+                                   int* number = nullptr);
 
 // Creates `dir` and its missing parents (like mkdir -p). False with one line in *error on failure.
 bool MakeDirectories(const std::string& dir, std::string* error);

@@ -26,7 +26,7 @@ bool WritePng(const std::string& path, const handheld::Screen& screen, std::stri
   return WriteFileAtomic(path, bytes, error, durable);
 }
 
-std::string WriteNumberedPng(const std::string& dir, const handheld::Screen& screen, std::string* error) {
+std::string WriteNumberedPng(const std::string& dir, const handheld::Screen& screen, std::string* error, int* next) {
   std::string bytes = EncodePng(screen);
   if (bytes.empty()) {
     if (error) *error = "cannot write a screenshot: the PNG encoder failed";
@@ -37,7 +37,10 @@ std::string WriteNumberedPng(const std::string& dir, const handheld::Screen& scr
     std::snprintf(name, sizeof name, "quorvane-%04d.png", number);
     return std::string(name);
   };
-  return WriteFileUnderFreeName(dir, nameFor, 999999, bytes, error);
+  int written = 0;
+  std::string path = WriteFileUnderFreeName(dir, nameFor, next ? *next : 1, 999999, bytes, error, &written);
+  if (next && !path.empty()) *next = written + 1;
+  return path;
 }
 
 bool WriteRawFrame(const std::string& path, const handheld::Screen& screen, std::string* error, bool durable) {

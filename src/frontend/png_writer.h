@@ -21,7 +21,10 @@ bool WriteRawFrame(const std::string& path, const handheld::Screen& screen, std:
 // A screenshot under the first free name "quorvane-NNNN.png" (0001 to 999999) in `dir` ("" is the
 // current folder), never replacing a file. The name is taken only once the PNG is wholly written, so a
 // failed write (a full disk) leaves nothing behind. Returns the path, or "" with one line in *error.
-std::string WriteNumberedPng(const std::string& dir, const handheld::Screen& screen, std::string* error);
+// With `next`, the search starts at *next rather than at 1, and a success sets *next to the number after
+// the one written: a series of shots costs one look per shot, not one per file already in the folder.
+std::string WriteNumberedPng(const std::string& dir, const handheld::Screen& screen, std::string* error,
+                             int* next = nullptr);
 
 // One RGB565 pixel widened to 8 bits per channel by repeating each channel's top bits (0x1F -> 0xFF).
 // The one widening every picture the front ends make goes through: PNG files and the window alike.

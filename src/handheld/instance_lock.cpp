@@ -39,11 +39,15 @@ namespace {
 constexpr char kRequest[] = "raise\n";
 constexpr char kPing[] = "ping\n";
 constexpr char kAnswer[] = "ok\n";
-constexpr int kRequestWaitMs = 1000;  // a silent asker cannot hold the listener longer
+constexpr int kRequestWaitMs = 1000;  // how long a connection may stay silent before it is closed
+// Connections served at once. A new one beyond them closes the oldest, so idle connections (a stuck
+// or hostile process of the same user) never keep a live holder from answering the next copy.
+constexpr size_t kMaxClients = 16;
 // A live holder answers at once: its listener is a thread of its own and onRaise only queues. This
 // also covers a holder between its flock and its listen(), a matter of microseconds.
 constexpr int kAnswerWaitMs = 1000;
 constexpr int kClaimAttempts = 3;     // a claim that changed hands meanwhile is looked at again
+constexpr size_t kMaxLine = 16;       // longer than any request or answer
 
 struct InstanceState {
   std::mutex mutex;
@@ -117,18 +121,30 @@ bool PrivateFolder(const std::string& path, std::string* why) {
   return false;
 }
 
-// The folders the claim may live in, in order of preference.
+// Where the candidates are made; only tests move them (SetClaimPlacesForTests).
+struct ClaimPlaces {
+  std::string runUser = "/run/user";
+  std::string temp = "/tmp";
+};
+
+ClaimPlaces& Places() {
+  static ClaimPlaces* places = new ClaimPlaces;
+  return *places;
+}
+
+// The folders the claim may live in, in order of preference. They follow from the uid alone, never
+// from the environment (XDG_RUNTIME_DIR, TMPDIR), which differs between a desktop session, su, sudo,
+// ssh and cron: every copy of one user must look in the same place.
 std::vector<std::string> CandidateFolders() {
   std::vector<std::string> folders;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string uid = std::to_string(geteuid());
+  const std::string runtime = Places().runUser + "/" + uid;
   struct stat info;
-  if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
-      info.st_uid == geteuid() && (info.st_mode & 077) == 0) {
-    folders.push_back(std::string(runtime) + "/quorvane");
+  if (lstat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+      (info.st_mode & 077) == 0) {
+    folders.push_back(runtime + "/quorvane");
   }
-  const char* temp = std::getenv("TMPDIR");
-  const std::string tempRoot = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
-  folders.push_back(tempRoot + "/quorvane-" + std::to_string(geteuid()));
+  folders.push_back(Places().temp + "/quorvane-" + uid);
   return folders;
 }
 
@@ -164,16 +180,16 @@ bool PeerIsUs(int fd) {
 }
 
 // Reads one short line from fd within waitMs; "" on timeout, error or an overlong line.
-std::string ReadLine(int fd, int waitMs, int wakeFd) {
+std::string ReadLine(int fd, int waitMs) {
   std::string line;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  while (line.size() < 16) {
+  while (line.size() < kMaxLine) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return "";
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    int ready = poll(fds, wakeFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+    pollfd fds[1] = {{fd, POLLIN, 0}};
+    int ready = poll(fds, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (wakeFd >= 0 && fds[1].revents != 0)) return "";
+    if (ready <= 0) return "";
     char ch;
     ssize_t n = read(fd, &ch, 1);
     if (n < 0 && errno == EINTR) continue;
@@ -196,24 +212,73 @@ bool SendAll(int fd, const char* text) {
   return true;
 }
 
+// A connection to the listener: what it has sent so far, and until when it may send the rest.
+struct Client {
+  int fd = -1;
+  std::chrono::steady_clock::time_point deadline;
+  std::string line;
+};
+
+// Reads what the client sent; true once it is done with (answered, gone, or off the protocol).
+bool Serve(Client& client, const std::function<void()>& onRaise) {
+  char buffer[kMaxLine];
+  ssize_t n = read(client.fd, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (n <= 0) return true;
+  client.line.append(buffer, static_cast<size_t>(n));
+  const size_t end = client.line.find('\n');
+  if (end == std::string::npos) return client.line.size() >= kMaxLine;
+  const std::string request = client.line.substr(0, end + 1);
+  if (request == kRequest && onRaise) onRaise();
+  if (request == kRequest || request == kPing) SendAll(client.fd, kAnswer);
+  return true;
+}
+
+// Serves every connection at once, each with its own deadline, so a silent one never delays another.
 void Listen(int listenFd, int wakeFd, std::function<void()> onRaise) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<Client> clients;
+  auto drop = [&clients](size_t index) {
+    close(clients[index].fd);
+    clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(index));
+  };
   for (;;) {
-    pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    const Clock::time_point now = Clock::now();
+    for (size_t i = clients.size(); i-- > 0;)
+      if (clients[i].deadline <= now) drop(i);
+    int waitMs = -1;
+    if (!clients.empty()) {
+      // Clients are kept in the order they came, so the first one's deadline is the nearest.
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(clients.front().deadline - now);
+      waitMs = static_cast<int>(std::max<int64_t>(left.count(), 0));
+    }
+    std::vector<pollfd> fds = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    for (const Client& client : clients) fds.push_back({client.fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), waitMs) < 0) {
       if (errno == EINTR) continue;
-      return;
+      break;
     }
-    if (fds[1].revents != 0) return;
+    if (fds[1].revents != 0) break;
+    for (size_t i = clients.size(); i-- > 0;)
+      if (fds[2 + i].revents != 0 && Serve(clients[i], onRaise)) drop(i);
     if ((fds[0].revents & POLLIN) == 0) continue;
-    int client = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    if (PeerIsUs(client)) {
-      const std::string request = ReadLine(client, kRequestWaitMs, wakeFd);
-      if (request == kRequest && onRaise) onRaise();
-      if (request == kRequest || request == kPing) SendAll(client, kAnswer);
+    int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      // Out of descriptors, say: wait a little rather than spin on a socket that stays readable.
+      if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
+        pollfd wake{wakeFd, POLLIN, 0};
+        if (poll(&wake, 1, 50) > 0) break;
+      }
+      continue;
     }
-    close(client);
+    if (!PeerIsUs(fd)) {
+      close(fd);
+      continue;
+    }
+    if (clients.size() >= kMaxClients) drop(0);
+    clients.push_back({fd, Clock::now() + std::chrono::milliseconds(kRequestWaitMs), ""});
   }
+  for (const Client& client : clients) close(client.fd);
 }
 
 sockaddr_un SocketAddress(const std::string& path) {
@@ -311,7 +376,7 @@ bool Exchange(const std::string& path, const char* request) {
   if (fd < 0) return false;
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   bool answered = PeerIsUs(fd) && SendAll(fd, request) &&
-                  ReadLine(fd, static_cast<int>(std::max<int64_t>(left.count(), 1)), -1) == kAnswer;
+                  ReadLine(fd, static_cast<int>(std::max<int64_t>(left.count(), 1))) == kAnswer;
   close(fd);
   return answered;
 }
@@ -485,6 +550,14 @@ bool AskFirstInstanceToRaise() {
     path = state.socketPath;
   }
   return Exchange(path, kRequest);
+}
+
+void SetClaimPlacesForTests(const std::string& runUser, const std::string& temp) {
+  InstanceState& state = Instance();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  Places() = ClaimPlaces{};
+  if (!runUser.empty()) Places().runUser = runUser;
+  if (!temp.empty()) Places().temp = temp;
 }
 
 std::string InstanceLockError() {

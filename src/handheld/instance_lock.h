@@ -1,8 +1,11 @@
 // One copy of the program per user and per device root.
 //
 // Contract:
-// - The claim lives in a private folder: $XDG_RUNTIME_DIR/quorvane when that variable names a folder
-//   of ours closed to others, else ${TMPDIR:-/tmp}/quorvane-<uid>. The folder must be a real folder
+// - The claim lives in a private folder chosen from the uid alone, whatever the environment says, so
+//   that every copy of a user looks in one place (XDG_RUNTIME_DIR and TMPDIR differ between a desktop
+//   session, su, sudo, ssh and cron): /run/user/<uid>/quorvane when /run/user/<uid> is a folder of
+//   ours closed to others (the login manager's runtime folder, on memory, emptied at the last logout),
+//   else /tmp/quorvane-<uid>. The folder must be a real folder
 //   (not a link), ours, and closed to others (0700); one that is not is never used or changed: it is
 //   refused with one line on stderr naming it and the fix, and the next candidate is used, or, with
 //   none left, the program runs without the rule and that line says so (role Unavailable). Files in
@@ -15,6 +18,9 @@
 //   deleted or replaced) is stale: the next copy takes the claim over, with one line on stderr. The
 //   lock file is replaced by a new one (the stale holder keeps its lock on the old one, which no
 //   longer counts), and a stale holder that wakes up later never removes the new holder's socket.
+// - The listener serves every connection at once, each for at most a second, so idle connections
+//   (a stuck or hostile process of the same user) never make a live holder look stale; beyond 16 at
+//   once, a new connection closes the oldest.
 // - The first copy's listener thread calls onRaise each time a later copy asks, after checking
 //   through the socket's peer credentials that the asker is the same user; requests of other users
 //   are dropped unanswered. onRaise runs on that listener thread, never on the caller's: it must
@@ -41,5 +47,9 @@ bool AskFirstInstanceToRaise();
 void ReleaseInstance();
 // Why the last claim came out Unavailable, in one line; "" otherwise.
 std::string InstanceLockError();
+
+// For tests: the folders that stand for /run/user and /tmp ("" for the real ones). Set before a claim;
+// a forked child keeps them.
+void SetClaimPlacesForTests(const std::string& runUser, const std::string& temp);
 
 }  // namespace handheld

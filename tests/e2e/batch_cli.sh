@@ -47,8 +47,25 @@ done
 expect_status 0 "$QUORVANE" --list-keys
 [ -s "$WORK/out" ] || fail "--list-keys printed nothing"
 
-# Without a display the window command says so in one line and runs the bench instead.
-expect_status 0 env SDL_VIDEODRIVER=dummy "$QUORVANE" --device-root "$ROOT"
-grep -q 'running `quorvane bench` instead' "$WORK/err" || fail "no fallback line: $(cat "$WORK/err")"
-grep -q '^Real Float test: ' "$WORK/out" || fail "the fallback printed no results"
+# Without a usable display the window command says so in exactly one line of its own (no library's
+# complaint before it) and runs the bench instead. An X display nobody serves: no socket, no lock.
+absent=90
+while [ -e "/tmp/.X11-unix/X$absent" ] || [ -e "/tmp/.X$absent-lock" ]; do absent=$((absent + 1)); done
+mkdir -m 700 "$WORK/run"
+while IFS='|' read -r environment line; do
+  # shellcheck disable=SC2086 # the environment's words are meant to be split
+  expect_status 0 env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER $environment \
+    "$QUORVANE" --device-root "$ROOT"
+  [ "$(cat "$WORK/err")" = "quorvane: $line; running \`quorvane bench\` instead" ] ||
+    fail "without a display ($environment): $(cat "$WORK/err")"
+  grep -q '^Real Float test: ' "$WORK/out" || fail "the fallback printed no results ($environment)"
+done <<EOF
+DISPLAY=:$absent SDL_VIDEODRIVER=dummy|no display (SDL's video driver is dummy)
+XDG_RUNTIME_DIR=$WORK/run|no display (neither DISPLAY nor WAYLAND_DISPLAY is set)
+DISPLAY=:$absent|cannot open the display :$absent (x11 not available)
+DISPLAY=:$absent XDG_RUNTIME_DIR=$WORK/run|cannot open the display :$absent (x11 not available)
+WAYLAND_DISPLAY=wayland-$absent|no display (WAYLAND_DISPLAY names no path and XDG_RUNTIME_DIR is not set)
+WAYLAND_DISPLAY=wayland-$absent XDG_RUNTIME_DIR=$WORK/run|cannot open the display wayland-$absent (wayland not available)
+DISPLAY=:$absent WAYLAND_DISPLAY=wayland-$absent XDG_RUNTIME_DIR=$WORK/run|cannot open the display :$absent (SDL fell back to its offscreen driver)
+EOF
 finish

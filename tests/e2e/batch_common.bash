@@ -57,7 +57,8 @@ with_xvfb() {
   : >"$display_file"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>"$WORK/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  # A minute: a bound for a hang, far above the second Xvfb takes on a busy machine.
+  for _ in $(seq 600); do [ -s "$display_file" ] && break; sleep 0.1; done
   if [ ! -s "$display_file" ]; then
     echo "Xvfb did not start: $(head -c 300 "$WORK/xvfb.log")" >&2
     kill "$xvfb" 2>/dev/null

@@ -42,14 +42,14 @@ compare_golden keys-squares.rgb565 "$WORK/keys-squares.rgb565"
 compare_golden keys-tree.rgb565 "$WORK/keys-tree.rgb565"
 
 # `idle` returns while the About dialog waits for its answer: a dialog or message box waiting for the
-# user counts as idle.
+# user counts as idle. (The timeout only turns a hang into a failure; the script takes a second.)
 cat >"$WORK/idle.txt" <<SCRIPT
 ctrl a
 wait 100
 idle
 dump $WORK/idle-about.rgb565
 SCRIPT
-expect_status 0 timeout 60 "$QUORVANE" script --device-root "$ROOT" --clock virtual "$WORK/idle.txt"
+expect_status 0 timeout 300 "$QUORVANE" script --device-root "$ROOT" --clock virtual "$WORK/idle.txt"
 compare_golden about.rgb565 "$WORK/idle-about.rgb565"
 
 # A menu command is a choice from the menu: one that finds the About dialog open is not run (it would

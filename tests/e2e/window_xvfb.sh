@@ -24,29 +24,57 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-window.XXXXXX")
 app=""
 xvfb=""
+# How long any one step may take before it counts as hung. Far more than a step needs, even on a busy
+# machine (two CPU hogs beside the suite): a bound for a hang, not a speed.
+LIMIT=60
+# within SECONDS INTERVAL COMMAND...: runs COMMAND every INTERVAL seconds until it succeeds (status 0),
+# or, once SECONDS have passed, gives up (status 1).
+within() {
+  local end=$((SECONDS + $1)) interval=$2
+  shift 2
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep "$interval"
+  done
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
 # stop PID: ends a process of the test, by force when it does not end within five seconds of being
 # asked (an X server that is still starting up may not, and the suite must not hang on it).
 stop() {
   kill "$1" 2>/dev/null || return 0
-  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  kill -9 "$1" 2>/dev/null
+  within 5 0.1 ended "$1" || kill -9 "$1" 2>/dev/null
+}
+# The files of the single-instance claim of the device root $1 (named by the FNV-1a hash of its
+# canonical path, in the user's claim folder: /run/user/<uid>/quorvane or /tmp/quorvane-<uid>).
+claim_files() {
+  local hash
+  hash=$(python3 -c 'import os, sys
+h = 14695981039346656037
+for b in os.path.realpath(sys.argv[1]).encode():
+    h = ((h ^ b) * 1099511628211) % 2**64
+print("%016x" % h)' "$1")
+  echo "/run/user/$(id -u)/quorvane/$hash".* "/tmp/quorvane-$(id -u)/$hash".*
 }
 cleanup() {
   [ -n "$app" ] && stop "$app"
   [ -n "$xvfb" ] && stop "$xvfb"
   wait 2>/dev/null
+  # The lock file outlives the copies (the kernel's lock on it decides, not the file): ours goes.
+  # shellcheck disable=SC2046 # a list of paths
+  rm -f $(claim_files "$work/device")
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Private runtime folder: the single-instance lock lives there, away from anyone else's copy.
-mkdir -m 700 "$work/run" "$work/shots"
-export XDG_RUNTIME_DIR=$work/run
+mkdir "$work/shots"
+# A device root of the test's own: the single-instance claim is per user and device root, so this
+# run's copies meet neither a person's copy nor another run of this test (the asan preset's, say).
+cp -r "$src/device" "$work/device"
 # Under the sanitizer preset: SDL 2.26 opens the session bus and cannot close libdbus's own memory at
 # exit; that one leak is libdbus's, not ours.
 echo "leak:libdbus-1.so" >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-export QUORVANE_DEVICE_ROOT=$src/device
+export QUORVANE_DEVICE_ROOT=$work/device
 unset WAYLAND_DISPLAY
 
 # start_xvfb: a private X server on a free display (again after a test has killed the last one).
@@ -54,8 +82,7 @@ start_xvfb() {
   : >"$work/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  within "$LIMIT" 0.1 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 start_xvfb
@@ -84,7 +111,7 @@ start_window() {
 
 # find_window: waits for the window of the program started as $app and gives it the keyboard.
 find_window() {
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n1)
+  wid=$(timeout "$LIMIT" xdotool search --sync --onlyvisible --name '^Quorvane$' 2>/dev/null | head -n1)
   if [ -z "$wid" ]; then
     fail "no window titled Quorvane appeared"
     cat "$work/app.err"
@@ -104,19 +131,30 @@ same() {
 }
 
 # snap: the window's pixels into $work/win.png (bounded: `import` must not hang the suite).
-snap() { timeout 10 import -window "$wid" "$work/win.png" 2>/dev/null; }
+snap() { timeout "$LIMIT" import -window "$wid" "$work/win.png" 2>/dev/null; }
 
-# settles: waits (up to 30 s) until the window shows the same picture twice, half a second apart (an
-# animation has ended and a box waits for its answer); the picture is left in $work/win.png.
-settles() {
-  snap && cp "$work/win.png" "$work/settle.png"
-  for _ in $(seq 60); do
-    sleep 0.5
-    snap || continue
-    [ "$(compare -metric AE "$work/win.png" "$work/settle.png" null: 2>&1)" = "0" ] && return 0
+# settled: the window has shown one picture at this call and the three before it (kept in
+# $work/settle.png, counted in $same_snaps).
+settled() {
+  snap || return 1
+  if [ -f "$work/settle.png" ] && [ "$(compare -metric AE "$work/win.png" "$work/settle.png" null: 2>&1)" = "0" ]; then
+    same_snaps=$((same_snaps + 1))
+  else
     cp "$work/win.png" "$work/settle.png"
-  done
-  fail "the window never settled"
+    same_snaps=0
+  fi
+  [ "$same_snaps" -ge 3 ]
+}
+# settles_apart_from NAME: waits until the window no longer shows the picture $work/NAME.png (what it
+# showed before the last key or click), then until it has shown one picture for a second and a half
+# (an animation has ended and a box waits for its answer: frames come many times a second while one
+# runs, however busy the machine); the picture is left in $work/win.png.
+differs_from() { snap && [ "$(compare -metric AE "$work/win.png" "$1" null: 2>&1)" != "0" ]; }
+settles_apart_from() {
+  rm -f "$work/settle.png"
+  same_snaps=0
+  within "$LIMIT" 0.25 differs_from "$work/$1.png" && within "$LIMIT" 0.5 settled && return 0
+  fail "the window did not move on from $1 and settle"
   return 1
 }
 
@@ -125,11 +163,11 @@ one_line() {
   [ "$(wc -l <"$1")" = 1 ] && grep -q "$2" "$1" || { fail "expected one line with '$2' on stderr, got:"; cat "$1"; }
 }
 
-# shows NAME [SCALE]: waits (up to 15 s) until the window shows the reference image NAME. With SCALE the
-# window is larger than the screen: the picture is cut out of the letterbox and sampled down first.
+# shows NAME [SCALE]: waits until the window shows the reference image NAME. With SCALE the window is
+# larger than the screen: the picture is cut out of the letterbox and sampled down first.
 shows() {
-  local name=$1 scale=${2:-1} w h x y
-  for _ in $(seq 60); do
+  local name=$1 scale=${2:-1} w h x y end=$((SECONDS + LIMIT))
+  while [ "$SECONDS" -lt "$end" ]; do
     if snap; then
       if [ "$scale" = 1 ]; then
         cp "$work/win.png" "$work/win-screen.png"
@@ -155,11 +193,7 @@ shows() {
 # finish EXPECTED_STATUS WHAT: waits for the program to end and checks its exit code.
 finish() {
   local status=""
-  for _ in $(seq 100); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$app" 2>/dev/null; then
+  if ! within "$LIMIT" 0.1 ended "$app"; then
     fail "$2: the program is still running"
     kill "$app"
   fi
@@ -222,20 +256,17 @@ if start_window; then
   # F1 lays the key map over the screen: light text in the handheld's font on a dark veil. The next key
   # only takes it away.
   xdotool key F1
-  veiled=""
-  for _ in $(seq 40); do
-    if snap; then
-      mean=$(convert "$work/win.png" -colorspace Gray -format "%[fx:mean]" info:)
-      light=$(convert "$work/win.png" -colorspace Gray -threshold 80% -format "%[fx:mean]" info:)
-      if python3 -c "import sys; sys.exit(0 if $mean < 0.3 and $light > 0.01 else 1)"; then veiled=1; break; fi
-    fi
-    sleep 0.25
-  done
-  [ -n "$veiled" ] || fail "F1 showed no key map (mean grey ${mean:-?}, light share ${light:-?})"
+  veiled() {
+    snap || return 1
+    mean=$(convert "$work/win.png" -colorspace Gray -format "%[fx:mean]" info:)
+    light=$(convert "$work/win.png" -colorspace Gray -threshold 80% -format "%[fx:mean]" info:)
+    python3 -c "import sys; sys.exit(0 if $mean < 0.3 and $light > 0.01 else 1)"
+  }
+  within "$LIMIT" 0.25 veiled || fail "F1 showed no key map (mean grey ${mean:-?}, light share ${light:-?})"
   xdotool key space && shows start
   # F12 saves what the handheld shows, numbered, and says where.
   xdotool key F12
-  for _ in $(seq 40); do grep -q "quorvane-0001.png" "$work/app.out" && break; sleep 0.25; done
+  within "$LIMIT" 0.25 grep -q "quorvane-0001.png" "$work/app.out"
   grep -q "$work/shots/quorvane-0001.png" "$work/app.out" || fail "F12 did not report $work/shots/quorvane-0001.png"
   if [ -f "$work/shots/quorvane-0001.png" ]; then
     # The handheld's own copy and the window agree exactly, the clock included.
@@ -261,9 +292,7 @@ if start_window; then
   shows start
   xdotool mousemove --window "$wid" "$button_x" "$button_y" click 1 && shows menu
   xdotool mousemove --window "$wid" "$item_x" "$item_y" click 1
-  sleep 1
-  snap && cp "$work/win.png" "$work/ref-box.png"
-  same "$work/ref-box.png" "$work/ref-menu.png" && fail "a tap on the first menu item did nothing"
+  settles_apart_from ref-menu && cp "$work/win.png" "$work/ref-box.png"
   xdotool mousemove --window "$wid" 5 5 key Return && shows display
   xdotool key F10 Down Return && shows box
   xdotool key Return && shows display
@@ -297,12 +326,11 @@ if start_window; then
   xdotool mousemove --window "$wid" "$button_x" "$button_y" click 1 && shows menu
   xdotool mousemove --window "$wid" "$item_x" "$flicker_y" click 1
   xdotool mousemove --window "$wid" 5 5
-  settles && cp "$work/win.png" "$work/ref-flickerbox.png"
-  same "$work/ref-flickerbox.png" "$work/ref-menu.png" && fail "a tap on the Flickering Test did nothing"
+  settles_apart_from ref-menu && cp "$work/win.png" "$work/ref-flickerbox.png"
   # Enter runs the test; it ends asking whether the screen flickered, which Esc answers No.
-  xdotool key Return && settles && xdotool key Escape && shows start
+  xdotool key Return && settles_apart_from ref-flickerbox && xdotool key Escape && shows start
   xdotool key --delay 0 F10 Down Down Down Down Return && shows flickerbox
-  xdotool key Return && settles && xdotool key Escape && shows start
+  xdotool key Return && settles_apart_from ref-flickerbox && xdotool key Escape && shows start
   xdotool key Escape
   finish 0 "Esc after the Flickering Test"
 fi
@@ -323,21 +351,54 @@ if find_window; then
   shows start
   rm -f "$work/shots"/*
   xdotool key F12
-  for _ in $(seq 40); do grep -q "screenshot not saved" "$work/app.err" && break; sleep 0.25; done
+  within "$LIMIT" 0.25 grep -q "screenshot not saved" "$work/app.err"
   grep -q "screenshot not saved" "$work/app.err" || fail "a failed F12 was not reported on stderr"
   [ -z "$(ls -A "$work/shots")" ] || fail "a failed F12 left files: $(ls -A "$work/shots")"
   # The title changes on the window's own thread, a moment after the line on stderr; it stays 4 s.
-  titled=""
-  for _ in $(seq 30); do
-    xdotool getwindowname "$wid" | grep -q "screenshot not saved" && { titled=1; break; }
-    sleep 0.1
-  done
-  [ -n "$titled" ] || fail "the title does not tell of the failed F12"
+  titled() { xdotool getwindowname "$wid" | grep -q "screenshot not saved"; }
+  within "$LIMIT" 0.1 titled || fail "the title does not tell of the failed F12"
   xdotool key Escape
   finish 0 "Esc after a failed F12"
 fi
 
-# 7. A window destroyed by another client while the explorer's tree animates: one line, the handheld
+# 7. F12 pressed 300 times as fast as xdotool types: the shots are written one at a time by one thread
+#    beside the window's own, those the queue cannot take are refused with a line, and nothing is
+#    left running or waiting at exit. The shots taken are numbered without a gap, skipping the name
+#    a file already holds, which stays as it was.
+threads() { awk '/^Threads:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
+if start_window; then
+  shows start
+  rm -f "$work/shots"/*
+  echo keep >"$work/shots/quorvane-0003.png"
+  before=$(threads "$app")
+  (while kill -0 "$app" 2>/dev/null; do threads "$app"; sleep 0.05; done) >"$work/threads" &
+  sampler=$!
+  presses=()
+  for _ in $(seq 300); do presses+=(F12); done
+  xdotool key --delay 2 "${presses[@]}"
+  xdotool key Escape
+  finish 0 "Esc after 300 fast F12"
+  wait "$sampler"
+  peak=$(sort -n "$work/threads" | tail -n1)
+  # The window's own threads, and one writer: hundreds when every press kept a thread of its own.
+  [ -n "$before" ] && [ -n "$peak" ] && [ "$peak" -le $((before + 1)) ] ||
+    fail "F12 made threads pile up: ${before:-?} before the presses, ${peak:-?} at most while they came"
+  saved=$(grep -c "screenshot saved to" "$work/app.out")
+  refused=$(grep -c "screenshot not saved: the 8 before it are still being written" "$work/app.err")
+  echo "300 fast F12: $saved saved, $refused refused, threads $before before and at most $peak while they came"
+  other=$(grep -v "screenshot not saved: the 8 before it are still being written" "$work/app.err")
+  [ -z "$other" ] || fail "unexpected lines on stderr after fast F12: $(head -n3 <<<"$other")"
+  [ "$saved" -ge 1 ] && [ $((saved + refused)) -le 300 ] ||
+    fail "300 fast F12: $saved saved and $refused refused"
+  expected=$(seq "$((saved + 1))" | grep -vx 3 | head -n "$saved" | xargs printf 'quorvane-%04d.png\n')
+  [ "$(ls "$work/shots" | grep -vx 'quorvane-0003.png')" = "$expected" ] ||
+    fail "the $saved fast F12 shots are not numbered from 1 without a gap: $(ls "$work/shots" | tr '\n' ' ')"
+  [ "$(sed -n 's|.*screenshot saved to .*/||p' "$work/app.out" | sort)" = "$expected" ] ||
+    fail "the lines of the saved shots do not name each file once"
+  [ "$(cat "$work/shots/quorvane-0003.png")" = keep ] || fail "a fast F12 replaced quorvane-0003.png"
+fi
+
+# 8. A window destroyed by another client while the explorer's tree animates: one line, the handheld
 #    stopped, status 1.
 if start_window; then
   shows start
@@ -348,7 +409,7 @@ if start_window; then
   one_line "$work/app.err" "the window was lost.*the handheld was stopped"
 fi
 
-# 8. The X server goes away under a window run, and under `bench --window`: one line, the handheld
+# 9. The X server goes away under a window run, and under `bench --window`: one line, the handheld
 #    stopped, status 1; the bench writes no results.
 if start_window; then
   shows start

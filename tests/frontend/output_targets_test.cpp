@@ -233,6 +233,35 @@ TEST_F(OutputTargets, ScreenshotsTakeTheNextFreeNumberAndLeaveNothingWhenTheyFai
   EXPECT_EQ(EntryCount(dir), 5u);
 }
 
+// A series of shots (the window's F12) goes on from its last number: a name freed behind it is not
+// looked at again, a name taken ahead of it is skipped, nothing is replaced, and the end of the
+// numbers is an error.
+TEST_F(OutputTargets, ScreenshotSeriesGoOnFromTheirLastNumber) {
+  handheld::Screen screen(handheld::kScreenPixels, 0x001F);
+  Put(dir / "quorvane-0001.png", "keep");
+  Put(dir / "quorvane-0003.png", "keep");
+  std::string error;
+  int next = 1;
+  EXPECT_EQ(frontend::WriteNumberedPng(dir.string(), screen, &error, &next), (dir / "quorvane-0002.png").string());
+  EXPECT_EQ(next, 3);
+  EXPECT_EQ(frontend::WriteNumberedPng(dir.string(), screen, &error, &next), (dir / "quorvane-0004.png").string());
+  EXPECT_EQ(next, 5);
+  fs::remove(dir / "quorvane-0002.png");
+  Put(dir / "quorvane-0005.png", "keep");
+  EXPECT_EQ(frontend::WriteNumberedPng(dir.string(), screen, &error, &next), (dir / "quorvane-0006.png").string());
+  EXPECT_EQ(next, 7);
+  EXPECT_FALSE(fs::exists(dir / "quorvane-0002.png"));
+  for (const char* kept : {"quorvane-0001.png", "quorvane-0003.png", "quorvane-0005.png"}) EXPECT_EQ(Slurp(dir / kept), "keep");
+  EXPECT_EQ(Slurp(dir / "quorvane-0006.png"), frontend::EncodePng(screen));
+
+  next = 999999;
+  Put(dir / "quorvane-999999.png", "keep");
+  EXPECT_EQ(frontend::WriteNumberedPng(dir.string(), screen, &error, &next), "");
+  EXPECT_NE(error.find("every name is taken"), std::string::npos) << error;
+  EXPECT_EQ(next, 999999);
+  EXPECT_EQ(EntryCount(dir), 6u);
+}
+
 TEST_F(OutputTargets, TwoOutputsNamingOneFileAreFound) {
   fs::create_directories(dir / "sub");
   Put(dir / "same.out", "x");

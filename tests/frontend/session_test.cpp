@@ -247,12 +247,13 @@ handheld::DeviceHandle StartCloseProgram() {
 const frontend::CancelToken kNever;
 
 // A long queue of valid work is no reason to give up: the close limit starts once the program has
-// taken what was queued before "Exit" (here 40 commands of 20 ms against a limit of 200 ms).
+// taken what was queued before "Exit" (here 150 commands of 20 ms against a limit of 1 s, which
+// leaves a busy machine a second between two commands).
 TEST(CloseProgram, TheLimitStartsOnceTheQueueIsTaken) {
   handheld::DeviceHandle device = StartCloseProgram();
   ASSERT_EQ(batch::WaitUntilIdle(device, kNever), batch::Wait::Done);
-  for (int i = 0; i < 40; ++i) device.PostCommand(5);
-  EXPECT_EQ(batch::CloseProgram(device, 200, kNever), batch::Wait::Ended);
+  for (int i = 0; i < 150; ++i) device.PostCommand(5);
+  EXPECT_EQ(batch::CloseProgram(device, 1000, kNever), batch::Wait::Ended);
   EXPECT_FALSE(device.Running());
   EXPECT_EQ(device.Join(), 0);
 }

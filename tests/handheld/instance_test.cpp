@@ -1,5 +1,6 @@
 // The single-instance claim, between real processes: a forked child plays the other copy of the
-// program. The runtime folder is a private temporary one, so nothing of the user's is touched.
+// program. The folders that stand for /run/user and /tmp are private temporary ones, so nothing of the
+// user's is touched.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -108,13 +109,17 @@ class SingleInstance : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(base.empty());
     fs::create_directories(root);
-    fs::create_directory(runtime);
+    fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directory(temp);
+    handheld::SetClaimPlacesForTests(runUser.string(), temp.string());
     // A child that died early shows as a failed write to its pipe, not as this process killed.
     signal(SIGPIPE, SIG_IGN);
   }
-  void TearDown() override { handheld::ReleaseInstance(); }
+  void TearDown() override {
+    handheld::ReleaseInstance();
+    handheld::SetClaimPlacesForTests("", "");
+  }
   // The socket files in our claim folder.
   int SocketCount() {
     int count = 0;
@@ -147,11 +152,10 @@ class SingleInstance : public ::testing::Test {
 
   scratch::Folder folder{"instance"};
   const fs::path& base = folder.path();
-  fs::path runtime = base / "runtime";
+  fs::path runUser = base / "run-user";                       // stands for /run/user
+  fs::path runtime = runUser / std::to_string(geteuid());     // the user's runtime folder in it
   fs::path root = base / "device";
-  fs::path temp = base / "tmp";  // the fallback folder's parent, never the real /tmp
-  scratch::Environment runtimeVariable{"XDG_RUNTIME_DIR", runtime.c_str()};
-  scratch::Environment tempVariable{"TMPDIR", temp.c_str()};
+  fs::path temp = base / "tmp";  // stands for /tmp: the fallback folder's parent, never the real one
 };
 
 TEST_F(SingleInstance, SecondCopyAsksTheFirstToRaise) {
@@ -320,15 +324,15 @@ TEST_F(SingleInstance, AClaimFolderThatIsNotOursIsRefused) {
     EXPECT_TRUE(fs::exists(fallback));
     handheld::ReleaseInstance();
 
-    // With no runtime folder, the bad folder is the only one: no rule, and that is said.
+    // With no runtime folder of ours (one open to others is not), the bad folder is the only one: no
+    // rule, and that is said.
     fs::remove_all(fallback);
     c.make(fallback);
-    {
-      scratch::Environment noRuntime{"XDG_RUNTIME_DIR", nullptr};
-      testing::internal::CaptureStderr();
-      EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::Unavailable);
-      note = testing::internal::GetCapturedStderr();
-    }
+    fs::permissions(runtime, fs::perms::all);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::Unavailable);
+    note = testing::internal::GetCapturedStderr();
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     EXPECT_EQ(note, "quorvane: the lock folder " + fallback.string() + " " + c.why + fallback.string() +
                         "); running without the single-instance rule\n");
     EXPECT_NE(handheld::InstanceLockError().find(fallback.string()), std::string::npos);
@@ -348,15 +352,15 @@ TEST_F(SingleInstance, AClaimFolderThatIsNotOursIsRefused) {
   EXPECT_EQ(handheld::InstanceLockError(), "");
 }
 
-// The claim folders come from the environment, so any byte may be in their names: a note naming one
-// is still one line, its control characters escaped.
+// A claim folder may sit under any path (tests, odd mount points), so any byte may be in its name: a
+// note naming one is still one line, its control characters escaped.
 TEST_F(SingleInstance, NotesShowTheFolderEscaped) {
   const fs::path odd = base / "t\n\x1b]0;x\a";
+  fs::remove_all(runtime);
   const fs::path claim = odd / ("quorvane-" + std::to_string(geteuid()));
   fs::create_directories(claim);
   fs::permissions(claim, fs::perms::all);
-  scratch::Environment noRuntime{"XDG_RUNTIME_DIR", nullptr};
-  scratch::Environment oddTemp{"TMPDIR", odd.c_str()};
+  handheld::SetClaimPlacesForTests(runUser.string(), odd.string());
   testing::internal::CaptureStderr();
   EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::Unavailable);
   const std::string note = testing::internal::GetCapturedStderr();
@@ -364,6 +368,92 @@ TEST_F(SingleInstance, NotesShowTheFolderEscaped) {
   EXPECT_EQ(note, "quorvane: the lock folder " + shown + " is open to other users (mode 777); close it (chmod 700 " +
                       shown + "); running without the single-instance rule\n");
   handheld::ReleaseInstance();
+}
+
+// Every copy of a user finds the claim in one place, whatever its environment says: a first copy
+// started in a desktop session, then copies without XDG_RUNTIME_DIR (su, ssh, cron) or with another
+// TMPDIR, are all second. Without a runtime folder of the user's, /tmp/quorvane-<uid> is that place.
+TEST_F(SingleInstance, EveryCopyLooksInOnePlaceWhateverItsEnvironment) {
+  const fs::path elsewhere = base / "elsewhere";
+  fs::create_directories(elsewhere / "run");
+  fs::create_directories(elsewhere / "tmp");
+  fs::permissions(elsewhere / "run", fs::perms::owner_all, fs::perm_options::replace);
+  const std::string session = (elsewhere / "run").string(), other = (elsewhere / "tmp").string();
+  struct Environment {
+    const char* name;
+    const char* runtimeDir;  // XDG_RUNTIME_DIR, nullptr: unset
+    const char* tempDir;     // TMPDIR, nullptr: unset
+  };
+  const std::vector<Environment> later = {
+      {"neither variable", nullptr, nullptr},
+      {"another TMPDIR", nullptr, other.c_str()},
+      {"another runtime folder", other.c_str(), other.c_str()},
+      {"the session's", session.c_str(), nullptr},
+  };
+  for (bool haveRuntime : {true, false}) {
+    SCOPED_TRACE(haveRuntime ? "with /run/user/<uid>" : "without /run/user/<uid>");
+    if (!haveRuntime) fs::remove_all(runtime);
+    const fs::path place =
+        haveRuntime ? runtime / "quorvane" : temp / ("quorvane-" + std::to_string(geteuid()));
+    OtherCopy first;
+    {
+      scratch::Environment runtimeDir{"XDG_RUNTIME_DIR", session.c_str()};
+      scratch::Environment tempDir{"TMPDIR", session.c_str()};
+      first.Start(root.string());
+    }
+    ASSERT_EQ(ReadByte(first.reports), 'F');
+    EXPECT_TRUE(fs::is_directory(place));
+    EXPECT_TRUE(fs::is_empty(elsewhere / "run"));
+    for (const Environment& environment : later) {
+      SCOPED_TRACE(environment.name);
+      scratch::Environment runtimeDir{"XDG_RUNTIME_DIR", environment.runtimeDir};
+      scratch::Environment tempDir{"TMPDIR", environment.tempDir};
+      EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::Second);
+      EXPECT_TRUE(handheld::AskFirstInstanceToRaise());
+      EXPECT_EQ(ReadByte(first.reports), 'R');
+      handheld::ReleaseInstance();
+    }
+    EXPECT_EQ(first.Quit(), 0);
+    EXPECT_TRUE(fs::is_empty(elsewhere / "run"));
+    EXPECT_TRUE(fs::is_empty(elsewhere / "tmp"));
+  }
+}
+
+// A holder answers the next copy at once however many connections sit idle on its socket (a stuck or
+// hostile process of the same user, some of them half-way through a request), and closes each idle one
+// after its second, or sooner when the newest ones need room.
+TEST_F(SingleInstance, IdleConnectionsDoNotKeepTheHolderFromAnswering) {
+  OtherCopy first;
+  first.Start(root.string());
+  ASSERT_EQ(ReadByte(first.reports), 'F');
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, SocketPath().c_str(), sizeof address.sun_path - 1);
+  for (int idle : {3, 40}) {
+    SCOPED_TRACE(idle);
+    std::vector<int> connections;
+    for (int i = 0; i < idle; ++i) {
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      if (i % 2 == 1) {
+        ASSERT_EQ(send(fd, "rai", 3, MSG_NOSIGNAL), 3);
+      }
+      connections.push_back(fd);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(handheld::ClaimInstance(root.string(), nullptr), InstanceRole::Second);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no takeover
+    EXPECT_TRUE(handheld::AskFirstInstanceToRaise());
+    EXPECT_EQ(ReadByte(first.reports), 'R');
+    handheld::ReleaseInstance();
+    for (int fd : connections) {
+      pollfd p{fd, POLLIN, 0};
+      char ch = 0;
+      EXPECT_TRUE(poll(&p, 1, 30000) == 1 && read(fd, &ch, 1) == 0) << "an idle connection was never closed";
+      close(fd);
+    }
+  }
+  EXPECT_EQ(first.Quit(), 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 //   (default /usr/bin/chromium); QUORVANE_NATIVE the native program the page is compared with
 //   (default: build/default/quorvane).
 // - The browser and the native program run with TZ=UTC, so that the task bar's clock reads alike.
-// - serve() starts web/serve.py on a free port of 127.0.0.1 and returns { url, stop }.
+// - serve() starts web/serve.py on a free port of 127.0.0.1 and returns { url, stop, pid, log }.
 // - launch() returns a browser with its own empty profile, removed again by close(). As root,
 //   Chromium runs only without its sandbox; the other flags keep it from reaching for networks this
 //   machine does not have.
@@ -35,26 +35,31 @@ const puppeteer = (() => {
   }
 })();
 
-// Starts the server; `isolation: false` leaves out the two cross-origin isolation headers, and
-// `extra` holds more of serve.py's options.
-export function serve({ isolation = true, root = webDir, extra = [] } = {}) {
-  const args = [path.join(sourceDir, 'web', 'serve.py'), '--port', '0', '--quiet', root, ...extra];
+// Starts the server; `isolation: false` leaves out the two cross-origin isolation headers, `extra`
+// holds more of serve.py's options, and `quiet: false` keeps its log (its stderr), which log() returns.
+// The start is given a minute: a busy machine may take that long to start Python.
+export function serve({ isolation = true, root = webDir, extra = [], quiet = true } = {}) {
+  const args = [path.join(sourceDir, 'web', 'serve.py'), '--port', '0', ...(quiet ? ['--quiet'] : []), root, ...extra];
   if (!isolation) args.push('--no-isolation');
-  const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  // A group of its own: where python3 is a wrapper (pyenv's) that does not exec, the server is its
+  // child, and stop() must end both.
+  const child = spawn('python3', args, { stdio: ['ignore', 'pipe', quiet ? 'inherit' : 'pipe'], detached: true });
+  let log = '';
+  child.stderr?.on('data', (chunk) => { log += chunk; });
   const stop = () => new Promise((resolve) => {
     if (child.exitCode !== null || child.signalCode !== null) return resolve();
     child.once('exit', () => resolve());
-    child.kill('SIGTERM');
+    process.kill(-child.pid, 'SIGTERM');
   });
   return new Promise((resolve, reject) => {
     let text = '';
-    const timer = setTimeout(() => { stop(); reject(new Error('the server did not start within 10 s')); }, 10000);
+    const timer = setTimeout(() => { stop(); reject(new Error('the server did not start within 60 s')); }, 60000);
     child.stdout.on('data', (chunk) => {
       text += chunk;
       const match = /at (https?:\/\/\S+)/.exec(text);
       if (match) {
         clearTimeout(timer);
-        resolve({ url: match[1], stop });
+        resolve({ url: match[1], stop, pid: child.pid, log: () => log });
       }
     });
     child.once('exit', (code) => {
@@ -136,13 +141,15 @@ export async function screenshot(page, name, selector = null) {
 }
 
 // Runs the native program with `args` (and `input` on its standard input); returns its standard output
-// as a Buffer, or throws with its standard error when it fails.
+// as a Buffer, or throws with its standard error when it fails. Its runs take seconds; the ten minutes
+// it is given only turn a hang into a failure (a tighter limit ended whole benches on a loaded machine
+// with SIGTERM, "interrupted", status 143).
 export function runNative(args, input = '') {
   if (!existsSync(nativeProgram)) {
     throw new Error(`the native program ${nativeProgram} is missing: build it first (make build)`);
   }
   const run = spawnSync(nativeProgram, [...args, '--device-root', path.join(sourceDir, 'device')], {
-    input, env: { ...process.env, TZ: 'UTC' }, maxBuffer: 64 << 20, timeout: 120000,
+    input, env: { ...process.env, TZ: 'UTC' }, maxBuffer: 64 << 20, timeout: 600000,
   });
   if (run.status !== 0) throw new Error(`quorvane ${args.join(' ')}: status ${run.status}: ${run.stderr}`);
   return run.stdout;

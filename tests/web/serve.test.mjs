@@ -1,10 +1,12 @@
 // The page's server (web/serve.py): the isolation headers and MIME types the page needs, no file
-// outside the served folder, however the path is written, and HTTPS with a given certificate.
+// outside the served folder, however the path is written, no redirect to another host, HTTPS with a
+// given certificate, connections bounded and closed when they stall, and errors in one line each.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -24,6 +26,7 @@ const files = {
   'sub/notes.txt': 'notes',
   'empty/keep.bin': 'x',
   'odd.xyz': 'odd',
+  'big.bin': 'x'.repeat(16 << 20),  // more than a socket holds: sending it meets a client that left
 };
 for (const [name, text] of Object.entries(files)) {
   mkdirSync(path.dirname(path.join(site, name)), { recursive: true });
@@ -103,11 +106,21 @@ test('--no-isolation leaves out both headers', async () => {
   assert.equal(answer.headers['cross-origin-embedder-policy'], undefined);
 });
 
-test('a folder without the slash is redirected to it', async () => {
-  const answer = await get(isolated.url, '/sub?x=1');
-  assert.equal(answer.status, 301);
-  assert.equal(answer.headers.location, '/sub/?x=1');
-});
+// The redirect names a path on this server only, whatever host an absolute-form request names.
+const redirects = [
+  ['/sub?x=1', '/sub/?x=1'],
+  ['/sub', '/sub/'],
+  ['http://evil.example/sub', '/sub/'],
+  ['https://evil.example/sub?x=1#f', '/sub/?x=1'],
+];
+
+for (const [rawPath, location] of redirects) {
+  test(`a folder without the slash, ${rawPath}, is redirected to ${location}`, async () => {
+    const answer = await get(isolated.url, rawPath);
+    assert.equal(answer.status, 301);
+    assert.equal(answer.headers.location, location);
+  });
+}
 
 const refused = [
   ['/../secret.txt', 403],
@@ -122,6 +135,8 @@ const refused = [
   [`/${'x/'.repeat(3)}`, 404],
   ['/empty/', 404],
   ['/missing.js', 404],
+  ['//evil.example/sub', 404],  // a path whose first folder would be named evil.example
+  ['http://evil.example//evil.example/sub', 404],
 ];
 
 for (const [rawPath, status] of refused) {
@@ -166,10 +181,98 @@ test('a certificate that cannot be used, or a key alone, is refused with one lin
     [['--cert', path.join(outer, 'missing.pem')], 1, /^serve: cannot use the certificate .*missing\.pem: No such file or directory\n$/],
     [['--cert', path.join(site, 'index.html')], 1, /^serve: cannot use the certificate .*index\.html: /],
     [['--key', path.join(outer, 'key.pem')], 2, /^serve: --key goes with --cert\n$/],
+    [['--port', '70000'], 2, /^serve: argument --port: '70000' is not a number 0 to 65535 \(try --help\)\n$/],
+    [['--port', 'http'], 2, /^serve: argument --port: 'http' is not a number 0 to 65535 \(try --help\)\n$/],
+    [['--timeout', '0'], 2, /^serve: argument --timeout: '0' is not a number 0\.1 to 3600 \(try --help\)\n$/],
+    [['--max-connections', '0'], 2, /^serve: argument --max-connections: '0' is not a number at least 1 \(try --help\)\n$/],
+    [['--bogus'], 2, /^serve: unrecognized arguments: --bogus \(try --help\)\n$/],
   ];
   for (const [extra, status, message] of cases) {
     const run = spawnSync('python3', [script, '--port', '0', site, ...extra], { encoding: 'utf8', timeout: 10000 });
     assert.equal(run.status, status, extra.join(' '));
     assert.match(run.stderr, message);
+  }
+});
+
+// The threads of the server: where python3 is a wrapper (pyenv's) the server is its child, so the
+// most threads any process of the family has.
+function serverThreads(pid) {
+  let most = 0;
+  const visit = (id) => {
+    try {
+      most = Math.max(most, Number(/^Threads:\s+(\d+)/m.exec(readFileSync(`/proc/${id}/status`, 'utf8'))[1]));
+      const children = readFileSync(`/proc/${id}/task/${id}/children`, 'utf8').trim();
+      for (const child of children ? children.split(/\s+/) : []) visit(child);
+    } catch {
+      // gone meanwhile
+    }
+  };
+  visit(pid);
+  return most;
+}
+
+// Resolves when `condition()` holds, checking every 50 ms; fails after `limitMs`, a bound for a hang,
+// not a speed.
+async function until(condition, limitMs, what) {
+  for (const end = Date.now() + limitMs; !condition();) {
+    assert.ok(Date.now() < end, `${what}: not within ${limitMs / 1000} s`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+test('requests that never end hold at most --max-connections threads, each closed after --timeout', async () => {
+  const bounded = await serve({ root: site, extra: ['--timeout', '1', '--max-connections', '4'] });
+  try {
+    const url = new URL(bounded.url);
+    const partial = [];
+    let peak = 0;
+    const sampler = setInterval(() => { peak = Math.max(peak, serverThreads(bounded.pid)); }, 20);
+    try {
+      for (let i = 0; i < 12; ++i) {
+        const socket = net.connect(Number(url.port), url.hostname, () => socket.write('GET / HTTP/1.1\r\nHost: x\r\n'));
+        socket.on('error', () => {});  // closed by the server, with a reset or without
+        socket.resume();
+        partial.push(socket);
+      }
+      // Four at a time, a second each: a minute is a bound for a server that never closes them.
+      await until(() => partial.every((socket) => socket.closed), 60000, 'the partial requests were closed');
+    } finally {
+      clearInterval(sampler);
+      for (const socket of partial) socket.destroy();
+    }
+    // The main thread and one per connection served.
+    assert.ok(peak >= 2 && peak <= 5, `the server had ${peak} threads`);
+    const answer = await get(bounded.url, '/index.html');
+    assert.equal(answer.status, 200);
+  } finally {
+    await bounded.stop();
+  }
+});
+
+test('a client that leaves during an answer costs one line of the log, and none with --quiet', async () => {
+  for (const quiet of [false, true]) {
+    const server = await serve({ root: site, quiet: false, extra: quiet ? ['--quiet'] : [] });
+    try {
+      const url = new URL(server.url);
+      await new Promise((resolve, reject) => {
+        const socket = net.connect(Number(url.port), url.hostname, () => socket.write('GET /big.bin HTTP/1.0\r\n\r\n'));
+        socket.once('data', () => { socket.resetAndDestroy(); resolve(); });
+        socket.on('error', reject);
+      });
+      // The next request is logged after the one that failed: once it is there, so is that one's line.
+      assert.equal((await get(server.url, '/index.html')).status, 200);
+      if (!quiet) await until(() => /"GET \/index\.html HTTP\/1\.1" 200/.test(server.log()), 60000, 'the log');
+      const lines = server.log().split('\n').filter(Boolean);
+      assert.doesNotMatch(server.log(), /Traceback|Exception/);
+      const errors = lines.filter((line) => line.startsWith('serve: '));
+      if (quiet) {
+        assert.deepEqual(lines, []);
+      } else {
+        assert.equal(errors.length, 1, server.log());
+        assert.match(errors[0], /^serve: 127\.0\.0\.1:\d+: the client went away or stalled: Connection reset by peer$/);
+      }
+    } finally {
+      await server.stop();
+    }
   }
 });

@@ -31,6 +31,7 @@
 #include "frontend/core/process_end.h"
 #include "frontend/core/seam_chain.h"
 #include "frontend/echo.h"
+#include "frontend/screenshot_queue.h"
 #include "frontend/sdl/key_map.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/overlay.h"
@@ -49,6 +50,9 @@ using handheld::kScreenWidth;
 constexpr int kStopLimitMs = 10000;
 // How long the title says that a screenshot failed.
 constexpr Uint32 kNoticeMs = 4000;
+constexpr const char* kTitle = "Quorvane";
+constexpr const char* kTitleNotSaved = "Quorvane - screenshot not saved";
+constexpr const char* kTitleBusy = "Quorvane - screenshot not saved: still writing the last ones";
 
 // The present path: how a 240 x 320 RGB565 frame reaches the window, chosen by measurement
 // (perf/present_bench.cpp, under Xvfb, scale 2, CPU time of the whole process per present): SDL's
@@ -71,14 +75,14 @@ constexpr PresentPath kPaths[] = {
 };
 constexpr const PresentPath& kDefaultPath = kPaths[0];
 
-// Shared between the seam callbacks (handheld's thread), the screenshot threads and the main loop.
+// Shared between the seam callbacks (handheld's thread), the screenshot writer and the main loop.
 struct Shared {
   explicit Shared(const FramePacing& pacing) : frames(pacing) {}
   FrameMailbox frames;
   SeamChain chain;               // ours beside the driver's callbacks
   std::atomic<bool> raise{false};
   std::atomic<bool> exited{false};
-  std::atomic<bool> captureFailed{false};
+  std::atomic<const char*> notice{nullptr};  // a title that tells of a screenshot not saved
 };
 
 void OnPresent(void* context, const handheld::FrameView& view) { static_cast<Shared*>(context)->frames.Put(view); }
@@ -153,7 +157,7 @@ class Window {
   bool overlayShown_ = false;
   Uint32 noticeUntil_ = 0;  // the title tells of a failed screenshot until then
   std::string lost_;
-  std::vector<std::thread> captures_;
+  std::unique_ptr<ScreenshotQueue> shots_;
   WindowStats stats_;
 };
 
@@ -166,7 +170,7 @@ bool Window::Open(std::string* error) {
 
   int scale = std::max(1, options_.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow("Quorvane", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth * scale,
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth * scale,
                              kScreenHeight * scale, flags);
   if (!window_) {
     *error = std::string("cannot open the window: ") + SDL_GetError();
@@ -217,8 +221,7 @@ bool Window::Open(std::string* error) {
 }
 
 void Window::Close() {
-  for (std::thread& capture : captures_) capture.join();
-  captures_.clear();
+  shots_.reset();  // writes what is queued (a few shots at most) and joins its thread
   // A lost window's resources are not handed back to an X server that no longer knows them.
   if (!lost_.empty()) return;
   overlay_.reset();
@@ -343,35 +346,41 @@ void Window::ToggleFullScreen() {
 }
 
 // F12 saves the newest frame the window has, which is what the person sees: no waiting for the
-// handheld (busy in a long test, say), nothing asked of its thread. Encoding and writing run on a
-// thread of their own, so the window stays responsive; a failure is told in the window's title.
+// handheld (busy in a long test, say), nothing asked of its thread. Encoding and writing run on the
+// queue's one thread, so the window stays responsive however fast F12 comes; a shot that is not saved,
+// failed or refused because earlier ones are still being written, is told in the window's title.
 void Window::SaveScreenshot() {
   if (!haveFrame_) {
     std::fprintf(stderr, "quorvane: screenshot not saved: nothing shown yet\n");
-    shared_->captureFailed = true;
+    shared_->notice = kTitleNotSaved;
     return;
   }
-  std::string dir = options_.captureDir;
-  Shared* shared = shared_;
-  captures_.emplace_back([dir, shared, screen = shared_->frames.Shown()] {
-    std::string error;
-    std::string path = WriteNumberedPng(dir, screen, &error);
-    if (path.empty()) {
-      std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());
-      shared->captureFailed = true;
-    } else {
-      std::fprintf(stdout, "quorvane: screenshot saved to %s\n", EchoText(path, kEchoPathChars).c_str());
-    }
-    std::fflush(stdout);
-  });
+  if (!shots_) {
+    Shared* shared = shared_;
+    shots_ = std::make_unique<ScreenshotQueue>(options_.captureDir, [shared](const std::string& path,
+                                                                             const std::string& error) {
+      if (path.empty()) {
+        std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", error.c_str());
+        shared->notice = kTitleNotSaved;
+      } else {
+        std::fprintf(stdout, "quorvane: screenshot saved to %s\n", EchoText(path, kEchoPathChars).c_str());
+        std::fflush(stdout);
+      }
+    });
+  }
+  std::string why;
+  if (!shots_->Add(shared_->frames.Shown(), &why)) {
+    std::fprintf(stderr, "quorvane: screenshot not saved: %s\n", why.c_str());
+    shared_->notice = kTitleBusy;
+  }
 }
 
 void Window::ShowNotices() {
-  if (shared_->captureFailed.exchange(false)) {
-    SDL_SetWindowTitle(window_, "Quorvane - screenshot not saved");
+  if (const char* title = shared_->notice.exchange(nullptr)) {
+    SDL_SetWindowTitle(window_, title);
     noticeUntil_ = SDL_GetTicks() + kNoticeMs;
   } else if (noticeUntil_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), noticeUntil_)) {
-    SDL_SetWindowTitle(window_, "Quorvane");
+    SDL_SetWindowTitle(window_, kTitle);
     noticeUntil_ = 0;
   }
 }
@@ -463,32 +472,67 @@ void Window::HandleClick(const SDL_MouseButtonEvent& button) {
   }
 }
 
+// The displays the environment names. A relative WAYLAND_DISPLAY is a name in XDG_RUNTIME_DIR, so
+// without that folder it names nothing reachable.
+struct NamedDisplays {
+  const char* x11 = nullptr;      // DISPLAY, when set
+  const char* wayland = nullptr;  // WAYLAND_DISPLAY, when it can be looked for
+  bool waylandWithoutRuntime = false;
+};
+
+NamedDisplays FindNamedDisplays() {
+  NamedDisplays named;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (x11 && *x11) named.x11 = x11;
+  if (wayland && *wayland) {
+    if (wayland[0] == '/' || (runtime && runtime[0] == '/')) named.wayland = wayland;
+    named.waylandWithoutRuntime = !named.wayland;
+  }
+  return named;
+}
+
 // SDL's own settings for a window that watches a benchmark: Ctrl+C in the terminal ends the process
-// as usual, the screen saver may run, and nothing waits for vsync.
-void SetHints() {
+// as usual, the screen saver may run, and nothing waits for vsync. Unless the person chose a video
+// driver (SDL_VIDEODRIVER), SDL looks only for the kind of display the environment names: its probe of
+// the other kind would print that library's complaint (libwayland's "XDG_RUNTIME_DIR is invalid or
+// not set") before our own line when the named display cannot be opened.
+void SetHints(const NamedDisplays& named) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the environment variable too
+  if (chosen && *chosen) return;
+  if (named.x11 && !named.wayland) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+  if (named.wayland && !named.x11) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "wayland", SDL_HINT_DEFAULT);
 }
 
 // Starts SDL's video with our settings and X error handlers. SDL counts the starts: each one is
 // ended by its own SDL_QuitSubSystem, or by SDL_Quit.
 bool StartVideo(std::string* reason) {
-  SetHints();
+  const NamedDisplays named = FindNamedDisplays();
+  SetHints(named);
   InstallXErrorHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-  if (reason) *reason = std::string("cannot open the display: ") + SDL_GetError();
+  if (reason) {
+    const char* only = named.x11 && !named.wayland ? named.x11 : named.wayland && !named.x11 ? named.wayland : nullptr;
+    const std::string which = only ? " " + EchoText(only) : "";
+    *reason = "cannot open the display" + which + " (" + SDL_GetError() + ")";
+  }
   return false;
 }
 
 }  // namespace
 
 bool WindowAvailable(std::string* reason) {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
-    if (reason) *reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  const NamedDisplays named = FindNamedDisplays();
+  if (!named.x11 && !named.wayland) {
+    if (reason) {
+      *reason = named.waylandWithoutRuntime ? "no display (WAYLAND_DISPLAY names no path and XDG_RUNTIME_DIR is not set)"
+                                            : "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    }
     return false;
   }
   if (!StartVideo(reason)) return false;
@@ -496,8 +540,8 @@ bool WindowAvailable(std::string* reason) {
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     std::string name = driver ? driver : "none";
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (reason && (!chosen || !*chosen) && x11 && *x11)
-      *reason = std::string("cannot open the display ") + x11 + " (SDL fell back to its " + name + " driver)";
+    if (reason && (!chosen || !*chosen) && named.x11)
+      *reason = "cannot open the display " + EchoText(named.x11) + " (SDL fell back to its " + name + " driver)";
     else if (reason)
       *reason = "no display (SDL's video driver is " + name + ")";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
