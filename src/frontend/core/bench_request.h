@@ -27,6 +27,7 @@ struct BenchRequest {
   DumpFormat dumpFormat = DumpFormat::Raw;
   bool replaceFrames = false;          // remove an earlier run's frames from the folders this run dumps into
   std::string screenshot;              // the screen at the end, as PNG; empty: none
+  bool operator==(const BenchRequest&) const = default;
 };
 
 // A test the bench can run: its id on the command line, its menu command, its folder in frame dumps.
