@@ -25,7 +25,7 @@
 #include "frontend/batch/runner.h"
 #include "frontend/batch/script.h"
 #include "frontend/meshinfo.h"
-#include "frontend/sdl/key_map.h"
+#include "frontend/key_map.h"
 #include "frontend/sdl/window.h"
 #include "frontend/standard_streams.h"
 #include "handheld/device.h"

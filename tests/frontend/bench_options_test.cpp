@@ -59,12 +59,12 @@ std::vector<std::string> CommandLine(const BenchOption& row, const std::string& 
 
 std::string Address(const BenchOption& row, const std::string& value) {
   const std::string pair = std::string(row.parameter) + "=" + value;
-  return &row == &frontend::TestsOption() ? "?" + pair : "?bench=all&" + pair;
+  return row.value.kind == Kind::Test ? "?" + pair : "?bench=all&" + pair;
 }
 
 // The row's field in `request`, written as the value that set it.
 std::string ValueIn(const BenchOption& row, const BenchRequest& request) {
-  if (&row == &frontend::TestsOption()) return request.tests.empty() ? "" : request.tests.front();
+  if (row.value.kind == Kind::Test) return request.tests.empty() ? "" : request.tests.front();
   const frontend::OptionInput in = row.field.read(request);
   switch (row.value.kind) {
     case Kind::Count: return std::to_string(in.number);

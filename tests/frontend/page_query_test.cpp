@@ -132,4 +132,25 @@ TEST(PageQuery, RefusedAddressesGiveOneClearLine) {
   EXPECT_LT(error.size(), 200u) << "a huge word is cut short";
 }
 
+// The addresses the page loads to start again: read back, they ask for what they were made for.
+TEST(PageQuery, TheProgramsAddressesReadBackAsTheirRequest) {
+  EXPECT_EQ(webpage::PageQuery(true, "portrait565"), "?bench=all&device=portrait565");
+  EXPECT_EQ(webpage::PageQuery(false, "rotated565"), "?device=rotated565");
+  for (const bool bench : {false, true}) {
+    for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles()) {
+      PageRequest request;
+      std::string error;
+      ASSERT_TRUE(ParsePageQuery(webpage::PageQuery(bench, profile.name), &request, &error)) << error;
+      EXPECT_EQ(request.bench, bench);
+      EXPECT_EQ(request.options.device, profile.name);
+      EXPECT_TRUE(request.options.tests.empty()) << "all six";
+    }
+  }
+  // A name the address must escape comes back whole (and is then refused as no profile's).
+  PageRequest request;
+  std::string error;
+  EXPECT_FALSE(ParsePageQuery(webpage::PageQuery(false, "a&b=c d%"), &request, &error));
+  EXPECT_EQ(error, "unknown device 'a&b=c d%' in device= (profiles: " + ProfileList() + ")");
+}
+
 }  // namespace

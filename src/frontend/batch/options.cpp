@@ -15,6 +15,7 @@
 #include "frontend/atomic_file.h"
 #include "frontend/core/bench_options.h"
 #include "frontend/echo.h"
+#include "frontend/hardware_keys.h"
 
 namespace batch {
 namespace {
@@ -264,7 +265,7 @@ bool TakeOperands(const std::vector<std::string>& operands, Options* out, std::s
   switch (out->command) {
     case Command::Window: break;
     case Command::Bench: {
-      const frontend::BenchOption& row = frontend::TestsOption();
+      const frontend::BenchOption& row = frontend::OptionFor(frontend::OptionValue::Kind::Test);
       std::vector<frontend::OptionInput> read(operands.size());
       for (size_t i = 0; i < operands.size(); ++i) {
         Refusal why;
@@ -398,7 +399,7 @@ std::string HelpText(const std::string& keyMapText) {
   text +=
       "Script lines (one action per line, '#' starts a comment):\n"
       "  menu ID            post menu command ID to the main window (menu 40014)\n"
-      "  key NAME           press a hardware key: up down left right a b c start\n"
+      "  key NAME           press a hardware key: " + frontend::HardwareKeyWords(" ") + "\n"
       "  ctrl LETTER        Ctrl + a letter, through the accelerator table (ctrl a, ctrl q)\n"
       "  tap X Y            a stylus tap at screen pixel (X, Y)\n"
       "  answer ok|yes|no   how the following message boxes are answered (default: OK, and No to Yes/No)\n"

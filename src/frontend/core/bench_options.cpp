@@ -146,9 +146,8 @@ std::string Joined(const std::vector<std::string>& words, std::string_view separ
 
 std::span<const BenchOption> BenchOptions() { return Table(); }
 
-const BenchOption& TestsOption() {
-  return *std::find_if(Table().begin(), Table().end(),
-                       [](const BenchOption& row) { return row.value.kind == Kind::Test; });
+const BenchOption& OptionFor(Kind kind) {
+  return *std::find_if(Table().begin(), Table().end(), [kind](const BenchOption& row) { return row.value.kind == kind; });
 }
 
 const BenchOption* FindPageOption(std::string_view parameter) {

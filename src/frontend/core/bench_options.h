@@ -147,8 +147,9 @@ using BenchOption = OptionRow<BenchRequest>;
 
 // The bench request's options, in the order the help lists them.
 std::span<const BenchOption> BenchOptions();
-// The row of the tests to run: the command line's operands, the page's bench=.
-const BenchOption& TestsOption();
+// The first row whose value is of `kind`: Test, the tests to run (the command line's operands, the
+// page's bench=); Profile, the display profile.
+const BenchOption& OptionFor(OptionValue::Kind kind);
 // The row the page knows as `parameter`, or null.
 const BenchOption* FindPageOption(std::string_view parameter);
 // The page's parameters, in alphabetical order.

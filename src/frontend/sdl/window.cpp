@@ -31,7 +31,7 @@
 #include "frontend/core/process_end.h"
 #include "frontend/core/seam_chain.h"
 #include "frontend/echo.h"
-#include "frontend/sdl/key_map.h"
+#include "frontend/key_map.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/overlay.h"
 #include "frontend/sdl/present.h"

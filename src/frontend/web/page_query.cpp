@@ -1,6 +1,8 @@
 // The page's address read as a bench request (see page_query.h), through the bench's option table.
 #include "frontend/web/page_query.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "frontend/core/bench_options.h"
@@ -11,6 +13,7 @@ namespace {
 
 using frontend::BenchOption;
 using frontend::Refusal;
+using Kind = frontend::OptionValue::Kind;
 
 // The page's word for every test, which a list of test ids may stand for.
 constexpr std::string_view kAllTests = "all";
@@ -42,6 +45,21 @@ bool Decode(std::string_view text, std::string* out) {
   return true;
 }
 
+// Percent-encodes all but letters, digits and "-._~".
+std::string Encode(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+  }
+  return out;
+}
+
 bool Fail(std::string* error, std::string line) {
   *error = std::move(line);
   return false;
@@ -57,7 +75,7 @@ bool TakeOne(const BenchOption& row, std::string_view text, frontend::BenchReque
   }
   const std::string name = std::string(row.parameter) + "=";
   if (why.kind != Refusal::Kind::Unknown) return Fail(error, name + " is " + why.expected + ", not " + Quote(text));
-  const std::string all = &row == &frontend::TestsOption() ? ", or " + std::string(kAllTests) : "";
+  const std::string all = row.value.kind == Kind::Test ? ", or " + std::string(kAllTests) : "";
   return Fail(error, "unknown " + why.noun + " " + Quote(text) + " in " + name + " (" + why.listName + ": " +
                          frontend::Joined(why.known, ", ") + all + ")");
 }
@@ -99,7 +117,7 @@ bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error
     given[name] = value;
   }
 
-  const BenchOption& tests = frontend::TestsOption();
+  const BenchOption& tests = frontend::OptionFor(Kind::Test);
   out->bench = given.count(tests.parameter) > 0;
   // The options of every command first (they hold without a bench), then the bench's.
   for (const bool everyCommand : {true, false}) {
@@ -109,11 +127,19 @@ bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error
       if (!everyCommand && !out->bench)
         return Fail(error, name + "= goes with " + tests.parameter + "= (for example ?" + tests.parameter + "=" +
                                std::string(kAllTests) + "&" + name + "=...)");
-      if (!(&row == &tests ? TakeTests(row, value, &out->options, error) : TakeOne(row, value, &out->options, error)))
+      if (!(row.value.kind == Kind::Test ? TakeTests(row, value, &out->options, error) : TakeOne(row, value, &out->options, error)))
         return false;
     }
   }
   return true;
+}
+
+std::string PageQuery(bool bench, std::string_view device) {
+  const BenchOption& tests = frontend::OptionFor(Kind::Test);
+  const BenchOption& profile = frontend::OptionFor(Kind::Profile);
+  std::string query = "?";
+  if (bench) query += std::string(tests.parameter) + "=" + std::string(kAllTests) + "&";
+  return query + profile.parameter + "=" + Encode(device);
 }
 
 }  // namespace webpage

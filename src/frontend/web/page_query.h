@@ -25,4 +25,7 @@ struct PageRequest {
 // `query` is location.search, with or without its leading '?'. False with one line in *error.
 bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error);
 
+// The query that asks for the bench (all tests) or for the program, on `device`: "?bench=all&device=NAME".
+std::string PageQuery(bool bench, std::string_view device);
+
 }  // namespace webpage
