@@ -16,7 +16,7 @@ namespace frontend {
 enum class DumpFormat { Raw, Png };
 
 struct BenchRequest {
-  std::string device = "portrait565";  // the display profile
+  std::string device = handheld::kDefaultProfile;  // the display profile
   handheld::ClockKind clock = handheld::ClockKind::Real;
   std::vector<std::string> tests;      // empty: all six
   int runs = 1;
