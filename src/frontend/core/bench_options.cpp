@@ -129,10 +129,10 @@ std::string WordOf(const OptionValue& value, int number) {
   return "";
 }
 
-std::string Alternatives(const std::vector<std::string>& words, std::string_view last) {
+std::string Alternatives(const std::vector<std::string>& words) {
   std::string out;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += i + 1 == words.size() ? last : ", ";
+    if (i > 0) out += i + 1 == words.size() ? " or " : ", ";
     out += words[i];
   }
   return out;
