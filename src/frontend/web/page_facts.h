@@ -9,7 +9,7 @@
 //   ctrlLetters ["a", "q"]: the letters the program's accelerator table takes with Ctrl, the only Ctrl
 //               keys the page keeps from the browser
 //   keyMap      [{"keys", "action"}]: the page's rows of the key map (key_map.h)
-//   profiles    [{"name", "description"}]: the display profiles, the default first
+//   profiles    [{"name", "description"}]: the display profiles
 #pragma once
 #include <string>
 
