@@ -10,7 +10,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <functional>
 
 #include "frontend/atomic_file.h"
 #include "frontend/core/bench_options.h"
