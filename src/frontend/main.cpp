@@ -25,7 +25,7 @@
 #include "frontend/batch/runner.h"
 #include "frontend/batch/script.h"
 #include "frontend/meshinfo.h"
-#include "frontend/sdl/key_map.h"
+#include "frontend/key_map.h"
 #include "frontend/sdl/window.h"
 #include "frontend/standard_streams.h"
 #include "handheld/device.h"
@@ -41,9 +41,10 @@ using frontend::RunProgram;
 
 void ListDevices() {
   for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles()) {
-    std::printf("%-12s  xPitch %4d  yPitch %4d  %s  %s\n", profile.name, profile.xPitch, profile.yPitch,
+    const bool chosen = profile.name == frontend::BenchRequest{}.device;
+    std::printf("%-12s  xPitch %4d  yPitch %4d  %s  %s%s\n", profile.name, profile.xPitch, profile.yPitch,
                 *handheld::PixelFormatName(profile.formatFlags) ? handheld::PixelFormatName(profile.formatFlags) : "?????",
-                profile.description);
+                profile.description, chosen ? " (the default)" : "");
   }
 }
 

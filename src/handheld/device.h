@@ -23,15 +23,17 @@ constexpr int kScreenWidth = 240;
 constexpr int kScreenHeight = 320;
 constexpr int kScreenPixels = kScreenWidth * kScreenHeight;
 
-// A display profile: how the device lays its frame buffer out in memory.
+// A display profile: how the device lays its frame buffer out in memory. DisplayProfiles() lists
+// them all; a device starts on kDefaultProfile unless told otherwise.
 struct DisplayProfile {
-  const char* name;          // "portrait565", "rotated565", "portrait555", "inverted565"
+  const char* name;          // "portrait565", ...
   const char* description;
   int32_t xPitch;            // bytes
   int32_t yPitch;            // bytes
   uint32_t formatFlags;      // kfDirect565 or kfDirect555 (platform/gapi.h)
 };
 const std::vector<DisplayProfile>& DisplayProfiles();
+inline constexpr const char* kDefaultProfile = "portrait565";
 // "5-6-5" or "5-5-5" for a profile's format flags; "" for neither.
 const char* PixelFormatName(uint32_t formatFlags);
 const DisplayProfile* FindDisplayProfile(const std::string& name);
@@ -91,7 +93,7 @@ struct FrontEndSeam {
 
 struct DeviceOptions {
   std::string deviceRoot;                  // host folder that holds the device's files
-  std::string profile = "portrait565";
+  std::string profile = kDefaultProfile;
   ClockKind clock = ClockKind::Real;
   bool singleInstance = true;              // refuse a second copy per user and device root
 };

@@ -16,11 +16,10 @@ namespace {
 // on the portrait screen moves one landscape row (320 pixels) up, so pixel (0, 0) sits at the start of
 // the last landscape row. inverted565 stores the rows bottom-up.
 const std::vector<DisplayProfile> kProfiles = {
-    {"portrait565", "240 x 320 portrait, 5-6-5, rows top to bottom (the default)", 2, 480, kfDirect565},
-    {"rotated565", "a 320 x 240 landscape buffer read sideways: xPitch -640, yPitch 2, 5-6-5", -640, 2,
-     kfDirect565},
+    {"portrait565", "240 x 320 portrait, rows top to bottom", 2, 480, kfDirect565},
+    {"rotated565", "a 320 x 240 landscape buffer read sideways", -640, 2, kfDirect565},
     {"portrait555", "240 x 320 portrait, 5-5-5 pixels", 2, 480, kfDirect555},
-    {"inverted565", "240 x 320 portrait stored bottom row first: yPitch -480, 5-6-5", 2, -480, kfDirect565},
+    {"inverted565", "240 x 320 portrait stored bottom row first", 2, -480, kfDirect565},
 };
 
 DisplayState& Display() { return Dev().display; }

@@ -62,7 +62,7 @@ DeviceHandle HandleForTests() {
 void MakeDeviceForTests(const std::string& profileName, ClockKind clock) {
   if (DeviceRunning()) JoinDevice();
   const DisplayProfile* profile = FindDisplayProfile(profileName);
-  if (profile == nullptr) profile = &DisplayProfiles().front();
+  if (profile == nullptr) profile = FindDisplayProfile(kDefaultProfile);
   ReplaceDevice(std::make_shared<Device>(*profile, clock, MakeThreadlessDriver()));
   DrawTaskBar();
   GXOpenDisplay(nullptr, GX_FULLSCREEN);

@@ -11,8 +11,8 @@ namespace handheld {
 // Makes a fresh device without a thread, so that GAPI, the window system and the clock work on the
 // calling thread: waits run the pump right there (driver_threadless.cpp). A device that still runs
 // is joined first. The display is opened and the system's DisplayInfo and KeyMap copies filled as
-// start-up would. An unknown profile falls back to portrait565.
-void MakeDeviceForTests(const std::string& profile = "portrait565", ClockKind clock = ClockKind::Virtual);
+// start-up would. An unknown profile falls back to kDefaultProfile.
+void MakeDeviceForTests(const std::string& profile = kDefaultProfile, ClockKind clock = ClockKind::Virtual);
 void AdvanceVirtualClockForTests(uint32_t ms);
 // A handle on the current device (a thread-less one, say), for code that takes a front end's handle.
 DeviceHandle HandleForTests();

@@ -41,8 +41,10 @@ grep -q '^KEYS$' "$WORK/out" || fail "--help has no KEYS section"
 expect_status 0 "$QUORVANE" --version
 grep -Eq '^quorvane [0-9]+\.[0-9]+\.[0-9]+$' "$WORK/out" || fail "--version: $(cat "$WORK/out")"
 expect_status 0 "$QUORVANE" --list-devices
-for name in portrait565 rotated565 portrait555 inverted565; do
-  grep -q "^$name " "$WORK/out" || fail "--list-devices lacks $name"
+# Every profile it lists is one --device takes (the README's block is the list: e2e.readme_devices).
+[ "$(wc -l <"$WORK/out")" -ge 2 ] || fail "--list-devices: $(cat "$WORK/out")"
+for name in $(awk '{ print $1 }' "$WORK/out"); do
+  "$QUORVANE" --device "$name" --list-devices >/dev/null 2>&1 || fail "--device refuses $name, which --list-devices lists"
 done
 expect_status 0 "$QUORVANE" --list-keys
 [ -s "$WORK/out" ] || fail "--list-keys printed nothing"

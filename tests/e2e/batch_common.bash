@@ -26,6 +26,22 @@ expect_status() {
   fi
 }
 
+# readme_matches HEADING COMMAND...: the first fenced block under README.md's line HEADING must be
+# exactly what COMMAND prints (without its lines' leading two-space indent), so that the README
+# cannot restate the program's own list otherwise.
+readme_matches() {
+  local heading=$1
+  shift
+  local readme listed
+  readme=$(awk -v heading="$heading" '$0 == heading { found = 1; next }
+                                      found && /^```/ { if (inside) exit; inside = 1; next }
+                                      inside { print }' "$SOURCE_DIR/README.md")
+  listed=$("$@" | sed 's/^  //')
+  [ -n "$readme" ] || fail "no block found under '$heading' in README.md"
+  [ "$readme" = "$listed" ] || fail "README.md's block under '$heading' differs from $*:
+$(diff <(echo "$readme") <(echo "$listed"))"
+}
+
 # compare_golden NAME FILE: FILE must equal tests/golden/NAME.gz byte for byte.
 # QUORVANE_UPDATE_GOLDEN=1 rewrites the golden instead; a missing golden fails.
 compare_golden() {

@@ -25,7 +25,7 @@ expect_status 0 "$QUORVANE" bench --device portrait555 --device-root "$ROOT" --j
 [ "$(json_eval "$WORK/555.json" 'd["device"]')" = "{'name': 'portrait555', 'xPitch': 2, 'yPitch': 480, 'format': '5-5-5'}" ] ||
   fail "the JSON does not name portrait555: $(json_eval "$WORK/555.json" 'd["device"]')"
 # Every test, on every profile, runs to its end (under the asan preset this is the sanitizer's run).
-for device in portrait565 rotated565 portrait555 inverted565; do
+for device in $("$QUORVANE" --list-devices | awk '{ print $1 }'); do
   expect_status 0 "$QUORVANE" bench --device "$device" --device-root "$ROOT" --clock virtual
   [ "$(grep -c -E '^(Integer test|Float test|Display test|Flicker|3D test|Mem. and CPU score|Real Float test): ' "$WORK/out")" = 7 ] ||
     fail "$device: the full bench did not print seven results"

@@ -14,6 +14,14 @@ using webpage::ParsePageQuery;
 
 const std::string kAllTests = "display, float, integer, flicker, 3d, summary";
 
+// "portrait565, rotated565, ...": every display profile.
+std::string ProfileList() {
+  std::string list;
+  for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles())
+    list += std::string(list.empty() ? "" : ", ") + profile.name;
+  return list;
+}
+
 TEST(PageQuery, AcceptedAddresses) {
   struct Case {
     const char* query;
@@ -31,7 +39,6 @@ TEST(PageQuery, AcceptedAddresses) {
        }},
       {"?bench=all", [](const PageRequest& r) {
          EXPECT_TRUE(r.bench);
-         EXPECT_EQ(r.options.command, batch::Command::Bench);
          EXPECT_TRUE(r.options.tests.empty());  // all six, in menu order
          EXPECT_EQ(r.options.clock, ClockKind::Real);
          EXPECT_FALSE(r.options.frameHashes);
@@ -90,8 +97,8 @@ TEST(PageQuery, RefusedAddressesGiveOneClearLine) {
       {"?bench=all&clock=fast", "clock= is real or virtual, not 'fast'"},
       {"?bench=all&hashes=yes", "hashes= is 1 or 0, not 'yes'"},
       {"?bench=all&device=landscape",
-       "unknown device 'landscape' in device= (profiles: portrait565, rotated565, portrait555, inverted565)"},
-      {"?device=", "unknown device '' in device= (profiles: portrait565, rotated565, portrait555, inverted565)"},
+       "unknown device 'landscape' in device= (profiles: " + ProfileList() + ")"},
+      {"?device=", "unknown device '' in device= (profiles: " + ProfileList() + ")"},
       {"?clock=virtual", "clock= goes with bench= (for example ?bench=all&clock=...)"},
       {"?hashes=1", "hashes= goes with bench= (for example ?bench=all&hashes=...)"},
       {"?bench=all&run=3", "unknown parameter 'run' in the address (known: bench, clock, device, hashes, runs, warmup)"},
@@ -123,6 +130,27 @@ TEST(PageQuery, RefusedAddressesGiveOneClearLine) {
   std::string error;
   EXPECT_FALSE(ParsePageQuery("?bench=" + std::string(100000, 'x'), &request, &error));
   EXPECT_LT(error.size(), 200u) << "a huge word is cut short";
+}
+
+// The addresses the page loads to start again: read back, they ask for what they were made for.
+TEST(PageQuery, TheProgramsAddressesReadBackAsTheirRequest) {
+  EXPECT_EQ(webpage::PageQuery(true, "portrait565"), "?bench=all&device=portrait565");
+  EXPECT_EQ(webpage::PageQuery(false, "rotated565"), "?device=rotated565");
+  for (const bool bench : {false, true}) {
+    for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles()) {
+      PageRequest request;
+      std::string error;
+      ASSERT_TRUE(ParsePageQuery(webpage::PageQuery(bench, profile.name), &request, &error)) << error;
+      EXPECT_EQ(request.bench, bench);
+      EXPECT_EQ(request.options.device, profile.name);
+      EXPECT_TRUE(request.options.tests.empty()) << "all six";
+    }
+  }
+  // A name the address must escape comes back whole (and is then refused as no profile's).
+  PageRequest request;
+  std::string error;
+  EXPECT_FALSE(ParsePageQuery(webpage::PageQuery(false, "a&b=c d%"), &request, &error));
+  EXPECT_EQ(error, "unknown device 'a&b=c d%' in device= (profiles: " + ProfileList() + ")");
 }
 
 }  // namespace

@@ -60,8 +60,13 @@ TEST_P(SnapshotTest, ACallWithoutAFrameBufferChangesNothing) {
   EXPECT_EQ(handheld::ScreenForTests(), saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, SnapshotTest,
-                         ::testing::Values("portrait565", "inverted565", "rotated565", "portrait555"));
+std::vector<std::string> ProfileNames() {
+  std::vector<std::string> names;
+  for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles()) names.push_back(profile.name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, SnapshotTest, ::testing::ValuesIn(ProfileNames()));
 
 TEST(CopyRect, CopiesTheInclusiveRectangleToItsNewPlace) {
   DisplayInfo = {8, 6, 2, 16, 16, kfDirect565};  // 8 x 6 pixels, rows of 8 words

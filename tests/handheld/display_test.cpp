@@ -50,6 +50,10 @@ uint16_t Widen555(uint16_t raw) {
 }
 
 TEST(Display, ProfilesReportTheirLayoutAndPlacePixelsInScreenOrder) {
+  std::vector<std::string> names, cases;
+  for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles()) names.push_back(profile.name);
+  for (const ProfileCase& c : kProfiles) cases.push_back(c.name);
+  EXPECT_EQ(cases, names) << "a case for every profile, in the program's order";
   for (const ProfileCase& c : kProfiles) {
     SCOPED_TRACE(c.name);
     MakeFreshDevice(c.name);
@@ -106,7 +110,8 @@ TEST_F(FreshDevice, BeginDrawCanBeMadeToFail) {
 }
 
 TEST(Display, FramesHandedOffComeOutInScreenOrder) {
-  for (const char* name : {"portrait555", "rotated565", "inverted565", "portrait565"}) {
+  for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles()) {
+    const char* name = profile.name;
     SCOPED_TRACE(name);
     MakeFreshDevice(name);
     HandOff handOff;

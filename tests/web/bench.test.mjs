@@ -14,7 +14,10 @@ function schema(value, prefix = '') {
   return Object.keys(value).flatMap((key) => schema(value[key], prefix ? `${prefix}.${key}` : key)).sort();
 }
 
-for (const device of ['portrait565', 'rotated565', 'portrait555', 'inverted565']) {
+// Every display profile the program has (the first word of each line of --list-devices).
+const devices = runNative(['--list-devices']).toString().trim().split('\n').map((line) => line.split(' ')[0]);
+
+for (const device of devices) {
   test(`bench=all&clock=virtual&hashes=1 on ${device}: seven results and the native build's frame hashes`, async () => {
     const page = await openPage(shared.browser, `${shared.server.url}index.html?bench=all&clock=virtual&hashes=1&device=${device}`);
     const web = await readResults(page, { timeoutMs: 180000 });
@@ -43,8 +46,7 @@ for (const device of ['portrait565', 'rotated565', 'portrait555', 'inverted565']
 const refused = [
   ['?bench=sprites', "unknown test 'sprites' in bench= (tests: display, float, integer, flicker, 3d, summary, or all)"],
   ['?bench=all&clock=fast', "clock= is real or virtual, not 'fast'"],
-  ['?bench=all&device=landscape',
-    "unknown device 'landscape' in device= (profiles: portrait565, rotated565, portrait555, inverted565)"],
+  ['?bench=all&device=landscape', `unknown device 'landscape' in device= (profiles: ${devices.join(', ')})`],
   ['?hashes=1', 'hashes= goes with bench= (for example ?bench=all&hashes=...)'],
   ['?bench=all&runs=0', "runs= is a whole number from 1 to 100000, not '0'"],
   ['?bench=all&color=1', "unknown parameter 'color' in the address (known: bench, clock, device, hashes, runs, warmup)"],

@@ -1,21 +1,29 @@
 // Command-line parsing on CLI11. The window's options and those every command takes live on the main
 // app; bench, script and mesh-info are subcommands that fall through to it, so `quorvane bench
-// --device-root D` works. CLI11 splits the words and keeps the last of a repeated option; the wording of
+// --device-root D` works. Every option is a row: the bench request's come from its table
+// (core/bench_options.h), which the web page's address reads too; the command line's own are rows of
+// the same kind below. CLI11 splits the words and keeps the last of a repeated option; the wording of
 // every message is ours. Where CLI11 would only say "extras", we say which option is unknown, or which
-// command it belongs to. Each help line is made from the option's own definition, so the help and the
-// parser cannot drift apart.
+// command it belongs to. Each help line is made from the option's own row, so the help and the parser
+// cannot drift apart.
 #include "frontend/batch/options.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
-#include <functional>
 
 #include "frontend/atomic_file.h"
+#include "frontend/core/bench_options.h"
 #include "frontend/echo.h"
+#include "frontend/hardware_keys.h"
 
 namespace batch {
 namespace {
+
+using frontend::Field;
+using frontend::OptionReach;
+using frontend::OptionValue;
+using frontend::Refusal;
+using Row = frontend::OptionRow<Options>;
 
 // The width of the option column of the help.
 constexpr size_t kHelpColumn = 30;
@@ -23,16 +31,6 @@ constexpr size_t kHelpColumn = 30;
 // A user's word in a message: quoted, escaped and cut short (see frontend/echo.h).
 std::string Quote(std::string_view text, size_t maxChars = frontend::kEchoWordChars) {
   return "'" + frontend::EchoText(text, maxChars) + "'";
-}
-
-// "a, b or c"
-std::string Alternatives(const std::vector<std::string>& words) {
-  std::string out;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += i + 1 == words.size() ? " or " : ", ";
-    out += words[i];
-  }
-  return out;
 }
 
 const char* CommandName(Command command) {
@@ -45,64 +43,54 @@ const char* CommandName(Command command) {
   return "";
 }
 
-// A check on an option's value: an empty string when it is good, else why not (CLI11 puts the option's
-// name and ": " in front).
-CLI::Validator Check(std::function<std::string(const std::string&)> why) {
-  return CLI::Validator([why = std::move(why)](std::string& value) { return why(value); }, "", "");
-}
-
-CLI::Validator WholeNumber(int low, int high) {
-  return Check([low, high](const std::string& value) -> std::string {
-    int parsed = 0;
-    const char* end = value.data() + value.size();
-    auto [stop, ec] = std::from_chars(value.data(), end, parsed);
-    if (!value.empty() && ec == std::errc() && stop == end && parsed >= low && parsed <= high) return {};
-    return Quote(value) + " is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
-  });
-}
-
-const CLI::Validator kPathName = Check([](const std::string& value) -> std::string {
-  return value.empty() ? "needs a file or folder name" : "";
-});
-
-// An option whose value is one of a few words, each standing for a value of the record.
-template <typename T>
-struct Choice {
-  const char* word;
-  T value;
-};
-
-template <typename T>
-CLI::Option* AddChoice(CLI::App& app, const char* names, T* target, std::vector<Choice<T>> choices,
-                       const char* description) {
-  std::vector<std::string> words;
-  for (const Choice<T>& choice : choices) words.push_back(choice.word);
-  std::string typeName;
-  for (const std::string& word : words) typeName += (typeName.empty() ? "" : "|") + word;
-  auto set = [target, choices](const std::string& value) {
-    for (const Choice<T>& choice : choices)
-      if (value == choice.word) *target = choice.value;
+// The command line's own options, beside the bench request's (frontend::BenchOptions()).
+const std::vector<Row>& OwnOptions() {
+  static const std::vector<Row> rows = {
+      {"-s,--scale", nullptr, OptionReach::Window, frontend::Count(1, 16), Field<&Options::scale>(), "N",
+       "scale the 240 x 320 screen by N ({low} to {high}, default {default})"},
+      {"-f,--fullscreen", nullptr, OptionReach::Window, frontend::Flag(), Field<&Options::fullscreen>(), nullptr,
+       "start full screen"},
+      {"--capture-dir", nullptr, OptionReach::Window, frontend::Path(), Field<&Options::captureDir>(), "DIR",
+       "where F12 screenshots go (default: the current folder)"},
+      {"--json", nullptr, OptionReach::Bench, frontend::Path(), Field<&Options::json>(), "FILE|-",
+       "write the results as JSON (-: standard output, the table goes to stderr)"},
+      {"--csv", nullptr, OptionReach::Bench, frontend::Path(), Field<&Options::csv>(), "FILE|-",
+       "write the results as CSV (-: standard output, the table goes to stderr)"},
+      {"--baseline", nullptr, OptionReach::Bench, frontend::Path(), Field<&Options::baseline>(), "FILE.json",
+       "compare each score with an earlier --json file"},
+      {"--progress", nullptr, OptionReach::Bench,
+       frontend::Words<Progress>({{"auto", Progress::Auto}, {"always", Progress::Always}, {"never", Progress::Never}}),
+       Field<&Options::progress>(), nullptr, "a progress line on stderr (auto: when stderr is a terminal)"},
+      {"--window", nullptr, OptionReach::Bench, frontend::Flag(), Field<&Options::window>(), nullptr,
+       "show the window while the benchmark runs"},
+      {"--device-root", nullptr, OptionReach::Every, frontend::Path(), Field<&Options::deviceRoot>(), "DIR",
+       "the host folder of the device's files (default: $QUORVANE_DEVICE_ROOT, else found beside the program)"},
+      {"-h,--help", nullptr, OptionReach::Every, frontend::Flag(), Field<&Options::help>(), nullptr, "show this help"},
+      {"-V,--version", nullptr, OptionReach::Every, frontend::Flag(), Field<&Options::version>(), nullptr,
+       "show the version"},
+      {"--list-keys", nullptr, OptionReach::Every, frontend::Flag(), Field<&Options::listKeys>(), nullptr,
+       "show the window's keys"},
+      {"--list-devices", nullptr, OptionReach::Every, frontend::Flag(), Field<&Options::listDevices>(), nullptr,
+       "show the display profiles"},
   };
-  return app.add_option_function<std::string>(names, set, description)
-      ->type_name(typeName)
-      ->check(Check([words, list = Alternatives(words)](const std::string& value) -> std::string {
-        return std::find(words.begin(), words.end(), value) != words.end() ? "" : Quote(value) + " is not " + list;
-      }));
+  return rows;
 }
 
-CLI::Option* AddNumber(CLI::App& app, const char* names, int* target, int low, int high, const char* description) {
-  return app.add_option(names, *target, description)->type_name("N")->check(WholeNumber(low, high));
+// A refused value in the command line's words (CLI11 puts the option's name and ": " in front of
+// what a check returns; the operands have no name).
+std::string Refused(const OptionValue& value, const Refusal& why, const std::string& text) {
+  switch (why.kind) {
+    case Refusal::Kind::NotA: return Quote(text) + " is not " + why.expected;
+    case Refusal::Kind::Empty: return "needs a file or folder name";
+    case Refusal::Kind::Unknown: break;
+  }
+  const std::string list = value.kind == OptionValue::Kind::Profile
+                               ? "see --list-devices"
+                               : why.listName + ": " + frontend::Joined(why.known, " ");
+  return "unknown " + why.noun + " " + Quote(text) + " (" + list + ")";
 }
 
-CLI::Option* AddPath(CLI::App& app, const char* names, std::string* target, const char* typeName,
-                     const char* description) {
-  return app.add_option(names, *target, description)->type_name(typeName)->check(kPathName);
-}
-
-// A flag takes no value: CLI11 would also read --flag=false.
-CLI::Option* AddFlag(CLI::App& app, const char* names, bool* target, const char* description) {
-  return app.add_flag(names, *target, description)->disable_flag_override();
-}
+bool IsOperands(const char* names) { return names[0] != '-'; }
 
 // The group names, which are also the help's section titles.
 constexpr const char* kWindowGroup = "Window";
@@ -124,77 +112,61 @@ struct Parser {
   Parser& operator=(const Parser&) = delete;
 
   explicit Parser(Options* o) {
-    main.set_help_flag();  // ours below: help is an ordinary flag, printed by main()
+    main.set_help_flag();  // ours: help is an ordinary flag, printed by main()
     main.allow_extras();   // what CLI11 cannot place stays for ReportLeftOvers
     main.require_subcommand(0, 1);
     main.fallthrough();  // a subcommand passes what it does not know to the main app
     main.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     main.add_option("words", words)->group("");
 
-    windowOnly = {
-        AddNumber(main, "-s,--scale", &o->scale, 1, 16, "scale the 240 x 320 screen by N (1 to 16, default 2)"),
-        AddFlag(main, "-f,--fullscreen", &o->fullscreen, "start full screen"),
-        AddPath(main, "--capture-dir", &o->captureDir, "DIR", "where F12 screenshots go (default: the current folder)"),
-    };
-    for (CLI::Option* option : windowOnly) option->group(kWindowGroup);
-
-    main.add_option("--device", o->device, "the display profile (default portrait565; see --list-devices)")
-        ->type_name("NAME")
-        ->check(Check([](const std::string& value) -> std::string {
-          return handheld::FindDisplayProfile(value) ? "" : "unknown device " + Quote(value) + " (see --list-devices)";
-        }))
-        ->group(kEveryGroup);
-    AddPath(main, "--device-root", &o->deviceRoot, "DIR",
-            "the host folder of the device's files (default: $QUORVANE_DEVICE_ROOT, else found beside the program)")
-        ->group(kEveryGroup);
-    AddFlag(main, "-h,--help", &o->help, "show this help")->group(kEveryGroup);
-    AddFlag(main, "-V,--version", &o->version, "show the version")->group(kEveryGroup);
-    AddFlag(main, "--list-keys", &o->listKeys, "show the window's keys")->group(kEveryGroup);
-    AddFlag(main, "--list-devices", &o->listDevices, "show the display profiles")->group(kEveryGroup);
-
     bench = main.add_subcommand("bench");
     script = main.add_subcommand("script");
     mesh = main.add_subcommand("mesh-info");
-    AddBench(*bench, o, &operands);
-    for (CLI::App* app : {bench, script}) AddClockAndDumps(*app, o);
+    for (const frontend::BenchOption& row : frontend::BenchOptions()) AddRow(row, o);
+    for (const Row& row : OwnOptions()) AddRow(row, o);
     for (CLI::App* app : {script, mesh}) app->add_option("FILE", operands)->group("");
   }
 
-  static void AddBench(CLI::App& app, Options* o, std::vector<std::string>* tests) {
-    const std::vector<CLI::Option*> options = {
-        app.add_option("TEST", *tests, TestIdList(" ") + " (default: all six, in this order)"),
-        AddNumber(app, "-r,--runs", &o->runs, 1, kMaxRuns, "run the tests N times (default 1)"),
-        AddNumber(app, "-w,--warmup", &o->warmup, 0, kMaxRuns, "run them N times first without counting them (default 0)"),
-        AddChoice<bool>(app, "--flicker-answer", &o->flickerYes, {{"yes", true}, {"no", false}},
-                        "the answer to the Flicker test's question (default no)"),
-        AddPath(app, "--json", &o->json, "FILE|-",
-                "write the results as JSON (-: standard output, the table goes to stderr)"),
-        AddPath(app, "--csv", &o->csv, "FILE|-", "write the results as CSV (-: standard output, the table goes to stderr)"),
-        AddPath(app, "--baseline", &o->baseline, "FILE.json", "compare each score with an earlier --json file"),
-        AddChoice<Progress>(app, "--progress", &o->progress,
-                            {{"auto", Progress::Auto}, {"always", Progress::Always}, {"never", Progress::Never}},
-                            "a progress line on stderr (auto: when stderr is a terminal)"),
-        AddPath(app, "--screenshot", &o->screenshot, "FILE.png", "save the screen at the end, before the program closes"),
-        AddFlag(app, "--frame-hashes", &o->frameHashes,
-                "every frame's FNV-1a hash in the JSON (frameHashes), to compare builds frame by frame"),
-        AddFlag(app, "--window", &o->window, "show the window while the benchmark runs"),
-    };
-    for (CLI::Option* option : options) option->group(kBenchGroup);
+  // The row on each app of its reach, in its help section.
+  template <typename Record>
+  void AddRow(const frontend::OptionRow<Record>& row, Options* o) {
+    switch (row.reach) {
+      case OptionReach::Window: windowOnly.push_back(Add(main, row, o)->group(kWindowGroup)); break;
+      case OptionReach::Every: Add(main, row, o)->group(kEveryGroup); break;
+      case OptionReach::Bench: Add(*bench, row, o)->group(kBenchGroup); break;
+      case OptionReach::BenchAndScript:
+        for (CLI::App* app : {bench, script}) Add(*app, row, o)->group(kBenchScriptGroup);
+        break;
+    }
   }
 
-  static void AddClockAndDumps(CLI::App& app, Options* o) {
-    const std::vector<CLI::Option*> options = {
-        AddChoice<handheld::ClockKind>(
-            app, "--clock", &o->clock, {{"real", handheld::ClockKind::Real}, {"virtual", handheld::ClockKind::Virtual}},
-            "the device's clock (default real; virtual: time moves only when the device waits)"),
-        AddPath(app, "--dump-frames", &o->dumpFrames, "DIR",
-                "write every frame to DIR/<test>/NNNN.rgb565 (with --runs, the first run only)"),
-        AddChoice<DumpFormat>(app, "--dump-format", &o->dumpFormat, {{"raw", DumpFormat::Raw}, {"png", DumpFormat::Png}},
-                              "the frame files' format (default raw: 153,600 bytes, little-endian RGB565)"),
-        AddFlag(app, "--replace-frames", &o->replaceFrames,
-                "remove the frames an earlier run left in DIR/<test> (without it such a folder is refused)"),
-    };
-    for (CLI::Option* option : options) option->group(kBenchScriptGroup);
+  template <typename Record>
+  CLI::Option* Add(CLI::App& app, const frontend::OptionRow<Record>& row, Options* o) {
+    const std::string help = frontend::HelpOf(row);
+    // The operands are read once all are known (TakeOperands).
+    if (IsOperands(row.names)) return app.add_option(row.names, operands, help);
+    const auto fill = row.field.fill;
+    // A flag takes no value: CLI11 would also read --flag=false.
+    if (row.value.kind == OptionValue::Kind::Flag)
+      return app.add_flag_function(row.names, [o, fill](std::int64_t) { fill(*o, {1, ""}); }, help)
+          ->disable_flag_override();
+    const OptionValue& value = row.value;
+    return app
+        .add_option_function<std::string>(
+            row.names,
+            [o, fill, &value](const std::string& text) {
+              frontend::OptionInput in;
+              frontend::ReadOptionValue(value, text, &in, nullptr);
+              fill(*o, in);
+            },
+            help)
+        ->type_name(frontend::TypeNameOf(row))
+        ->check(CLI::Validator(
+            [&value](std::string& text) -> std::string {
+              Refusal why;
+              return frontend::ReadOptionValue(value, text, nullptr, &why) ? "" : Refused(value, why, text);
+            },
+            "", ""));
   }
 
   Command Chosen() const {
@@ -291,15 +263,19 @@ bool TakeOperands(const std::vector<std::string>& operands, Options* out, std::s
   const bool immediate = out->help || out->version || out->listKeys || out->listDevices;
   switch (out->command) {
     case Command::Window: break;
-    case Command::Bench:
-      for (const std::string& name : operands) {
-        if (!FindTest(name)) {
-          *error = "unknown test " + Quote(name) + " (tests: " + TestIdList(" ") + ")";
+    case Command::Bench: {
+      const frontend::BenchOption& row = frontend::OptionFor(frontend::OptionValue::Kind::Test);
+      std::vector<frontend::OptionInput> read(operands.size());
+      for (size_t i = 0; i < operands.size(); ++i) {
+        Refusal why;
+        if (!frontend::ReadOptionValue(row.value, operands[i], &read[i], &why)) {
+          *error = Refused(row.value, why, operands[i]);
           return false;
         }
       }
-      for (const std::string& name : operands) AddTestOnce(&out->tests, name);
+      for (const frontend::OptionInput& in : read) row.field.fill(*out, in);
       break;
+    }
     case Command::Script:
     case Command::MeshInfo:
       if (operands.size() > 1) {
@@ -422,7 +398,7 @@ std::string HelpText(const std::string& keyMapText) {
   text +=
       "Script lines (one action per line, '#' starts a comment):\n"
       "  menu ID            post menu command ID to the main window (menu 40014)\n"
-      "  key NAME           press a hardware key: up down left right a b c start\n"
+      "  key NAME           press a hardware key: " + frontend::HardwareKeyWords(" ") + "\n"
       "  ctrl LETTER        Ctrl + a letter, through the accelerator table (ctrl a, ctrl q)\n"
       "  tap X Y            a stylus tap at screen pixel (X, Y)\n"
       "  answer ok|yes|no   how the following message boxes are answered (default: OK, and No to Yes/No)\n"

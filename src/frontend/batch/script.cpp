@@ -11,6 +11,7 @@
 #include "frontend/atomic_file.h"
 #include "frontend/batch/headless.h"
 #include "frontend/echo.h"
+#include "frontend/hardware_keys.h"
 #include "frontend/input_file.h"
 #include "frontend/core/bench_run.h"
 #include "frontend/core/bench_session.h"
@@ -60,14 +61,9 @@ bool ParseAction(const std::vector<std::string>& w, ScriptAction* action, std::s
   }
   if (verb == "key") {
     if (!arity(1, "key NAME")) return false;
-    static const std::pair<const char*, handheld::Key> keys[] = {
-        {"up", handheld::Key::Up}, {"down", handheld::Key::Down}, {"left", handheld::Key::Left},
-        {"right", handheld::Key::Right}, {"a", handheld::Key::A}, {"b", handheld::Key::B},
-        {"c", handheld::Key::C}, {"start", handheld::Key::Start}};
     action->kind = ScriptAction::Key;
-    for (const auto& [name, key] : keys)
-      if (w[1] == name) return action->key = key, true;
-    return *why = "unknown key " + Quote(w[1]) + " (keys: up down left right a b c start)", false;
+    if (const frontend::HardwareKeyName* key = frontend::FindHardwareKey(w[1])) return action->key = key->key, true;
+    return *why = "unknown key " + Quote(w[1]) + " (keys: " + frontend::HardwareKeyWords(" ") + ")", false;
   }
   if (verb == "ctrl") {
     if (!arity(1, "ctrl LETTER")) return false;

@@ -16,7 +16,7 @@ namespace frontend {
 enum class DumpFormat { Raw, Png };
 
 struct BenchRequest {
-  std::string device = "portrait565";  // the display profile
+  std::string device = handheld::kDefaultProfile;  // the display profile
   handheld::ClockKind clock = handheld::ClockKind::Real;
   std::vector<std::string> tests;      // empty: all six
   int runs = 1;
@@ -27,6 +27,7 @@ struct BenchRequest {
   DumpFormat dumpFormat = DumpFormat::Raw;
   bool replaceFrames = false;          // remove an earlier run's frames from the folders this run dumps into
   std::string screenshot;              // the screen at the end, as PNG; empty: none
+  bool operator==(const BenchRequest&) const = default;
 };
 
 // A test the bench can run: its id on the command line, its menu command, its folder in frame dumps.

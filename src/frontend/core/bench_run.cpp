@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "frontend/core/bench_options.h"
 #include "frontend/core/device_scores.h"
 
 #ifndef QUORVANE_VERSION
@@ -31,7 +32,7 @@ BenchReport NewReport(const frontend::BenchRequest& options, const std::vector<c
     report.yPitch = profile->yPitch;
     report.formatFlags = profile->formatFlags;
   }
-  report.clock = options.clock == handheld::ClockKind::Virtual ? "virtual" : "real";
+  report.clock = frontend::ClockWord(options.clock);
   report.runs = options.runs;
   report.warmup = options.warmup;
   for (const TestId* test : tests) report.tests.push_back(test->name);

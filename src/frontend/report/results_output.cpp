@@ -89,19 +89,9 @@ std::string CsvField(const std::string& text) {
   return out + "\"";
 }
 
-std::string RunsPhrase(const BenchReport& report) {
-  std::string text = std::to_string(report.runs) + (report.runs == 1 ? " run" : " runs");
-  if (report.warmup > 0) text += " after " + std::to_string(report.warmup) + " warm-up" + (report.warmup == 1 ? "" : "s");
-  return text;
-}
-
 std::string PadRight(std::string text, size_t width) {
   if (text.size() < width) text.resize(width, ' ');
   return text;
-}
-
-std::string PadLeft(const std::string& text, size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
 TableRow MakeRow(const BenchReport& report, const ScoreSlotInfo& score) {
@@ -176,28 +166,22 @@ std::array<TableRow, kResultSlots> TableRows(const BenchReport& report) {
 }
 
 std::string TableText(const BenchReport& report) {
-  const bool several = report.runs > 1;
-  const std::string textHeading = several ? "Score (summary screen, last run)" : "Score (summary screen)";
-  const std::string preciseHeading = several ? "Precise: median ± CV  [min … max]" : "Precise";
+  const std::array<std::string, 2> headings = TableHeadings(report.runs);
   const std::array<TableRow, kResultSlots> rows = TableRows(report);
-  size_t textWidth = textHeading.size(), valueWidth = 0, cvWidth = 0, minWidth = 0, maxWidth = 0;
+  size_t textWidth = headings[0].size();
+  CellWidths widths;
   for (int i = 0; i < kResultSlots; ++i) {
     textWidth = std::max(textWidth, rows[i].text.size());
-    valueWidth = std::max(valueWidth, rows[i].value.size());
-    cvWidth = std::max(cvWidth, rows[i].cv.size());
-    minWidth = std::max(minWidth, rows[i].min.size());
-    maxWidth = std::max(maxWidth, rows[i].max.size());
+    widths.value = std::max(widths.value, rows[i].value.size());
+    widths.cv = std::max(widths.cv, rows[i].cv.size());
+    widths.min = std::max(widths.min, rows[i].min.size());
+    widths.max = std::max(widths.max, rows[i].max.size());
   }
-  std::string out = "Results on " + report.device + " (" + RunsPhrase(report) + ")\n";
-  out += PadRight(textHeading, textWidth + 2) + preciseHeading + "\n";
+  std::string out = "Results on " + report.device + " (" + RunsPhrase(report.runs, report.warmup) + ")\n";
+  out += PadRight(headings[0], textWidth + 2) + headings[1] + "\n";
   for (const TableRow& row : rows) {
-    std::string line = row.text;
-    if (!row.value.empty()) line = PadRight(line, textWidth + 2) + PadLeft(row.value, valueWidth) + " " + row.unit;
-    if (!row.cv.empty()) {
-      line += " ± " + PadLeft(row.cv, cvWidth) + " %  [" + PadLeft(row.min, minWidth) + " … " +
-              PadLeft(row.max, maxWidth) + "]";
-    }
-    out += line + "\n";
+    const std::string cell = PreciseCell(row, widths);
+    out += (cell.empty() ? row.text : PadRight(row.text, textWidth + 2) + cell) + "\n";
   }
   return out;
 }

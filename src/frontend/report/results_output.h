@@ -17,6 +17,7 @@
 
 #include "bench/results.h"
 #include "bench/scores.h"
+#include "frontend/report/table_format.h"
 #include "handheld/files.h"
 
 namespace batch {
@@ -55,13 +56,6 @@ struct BenchReport {
   std::map<std::string, std::vector<uint64_t>> frameHashes;
 };
 
-// One score's line of the table, in pieces so that a table can align them: the text as the summary
-// screen words it, then the precise score (the median over the runs) with its unit, and with several
-// runs the coefficient of variation (in %) and the range. Empty where there is nothing to show.
-struct TableRow {
-  std::string text;
-  std::string value, unit, cv, min, max;
-};
 // The seven rows in the summary screen's order.
 std::array<TableRow, kResultSlots> TableRows(const BenchReport& report);
 

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace frontend {
+#include "frontend/key_map.h"
 
-struct KeyMapEntry {
-  std::string keys, action;  // ASCII
-};
+namespace frontend {
 
 // Pixels 0xAARRGGBB with straight (not premultiplied) alpha, row by row; transparent where no text is.
 struct KeyMapSheet {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "frontend/sdl/key_map.h"
+#include "frontend/key_map.h"
 #include "frontend/sdl/key_map_sheet.h"
 
 namespace frontend {

@@ -8,29 +8,27 @@
 //   Cross-Origin-Embedder-Policy: require-corp, from a secure address), and the program WebAssembly's
 //   SIMD. Without either the page shows one sentence in #notice saying what to do, hides the screen
 //   and the controls, and loads nothing.
-// - The canvas keeps its 240 x 320 backing store, which holds exactly the screen's pixels (RGB565
-//   widened as the PNG screenshots are); its shown size is a whole number of device pixels per handheld
-//   pixel (at least 1), the largest that fits #screen-area. The factor is in canvas.dataset.scale.
+// - What the program states, the page reads from it once it has loaded (qv_facts, page_facts.h): the
+//   screen's size, the values of its states and key actions, the hardware buttons (built into #dpad
+//   and #keys), the key map's rows (#keymap), the Ctrl letters the page keeps from the browser, the
+//   display profiles; with each bench result, the table's headings and cells. The page states none of
+//   them itself.
+// - The canvas's backing store holds exactly the screen's pixels (RGB565 widened as the PNG
+//   screenshots are); its shown size is a whole number of device pixels per handheld pixel (at least
+//   1), the largest that fits #screen-area. The factor is in canvas.dataset.scale.
 // - The address's query is the program's to read (index.html?bench=all&clock=virtual&hashes=1 ...):
 //   a bench named there starts as soon as the program has loaded, and when it ends the `--json`
 //   document is written into <pre id="results">; otherwise the program starts for the person. A query
 //   the program refuses is shown as one line in #notice and nothing runs.
 // - A page runs the program once, as a process does: its records (the scores above all) live as long
 //   as the page. So "Start again", "Run the benchmark" and another display profile load the page again
-//   with the address that says what to run (?device=NAME, ?bench=all&device=NAME).
+//   with the address that says what to run, which the program writes (qv_address).
 // - window.quorvanePage holds the figures of the page's start: `firstFrameMs` (performance.now() when
 //   the first screen was drawn, i.e. since the navigation started).
 // - The program is quorvane.js beside this page; quorvane-data.js (the device's files) loads first.
 'use strict';
 
 (function () {
-  const kWidth = 240;
-  const kHeight = 320;
-  const kPixels = kWidth * kHeight;
-  // PageState in page_program.h.
-  const State = { idle: 0, running: 1, benchmarking: 2, closed: 3, failed: 4 };
-  // KeyAction::Kind in window_keys.h.
-  const Action = { nothing: 0, desktop: 1, ctrl: 2, fullScreen: 3, keyMap: 4, screenshot: 5 };
   // A held d-pad button repeats as a held arrow key does.
   const kRepeatDelayMs = 400;
   const kRepeatMs = 80;
@@ -93,11 +91,11 @@
   // Whole device pixels per handheld pixel keep every pixel square and sharp on any display density.
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
-    const across = Math.floor((area.clientWidth * ratio) / kWidth);
-    const down = Math.floor((area.clientHeight * ratio) / kHeight);
+    const across = Math.floor((area.clientWidth * ratio) / canvas.width);
+    const down = Math.floor((area.clientHeight * ratio) / canvas.height);
     const scale = Math.max(1, Math.min(across, down));
-    canvas.style.width = (kWidth * scale) / ratio + 'px';
-    canvas.style.height = (kHeight * scale) / ratio + 'px';
+    canvas.style.width = (canvas.width * scale) / ratio + 'px';
+    canvas.style.height = (canvas.height * scale) / ratio + 'px';
     canvas.dataset.scale = String(scale);
   }
 
@@ -133,7 +131,10 @@
   function bindProgram(Module) {
     const call = function (name, returns, types, args) { return Module.ccall(name, returns, types, args); };
     return {
+      facts: function () { return JSON.parse(call('qv_facts', 'string', [], [])); },
       request: function (query) { return call('qv_request', 'string', ['string'], [query]); },
+      device: function () { return call('qv_device', 'string', [], []); },
+      address: function (bench, device) { return call('qv_address', 'string', ['number', 'string'], [bench ? 1 : 0, device]); },
       key: function (event) {
         return call('qv_key', 'number', ['string', 'number', 'number', 'number'],
           [event.key, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0, event.repeat ? 1 : 0]);
@@ -145,26 +146,39 @@
       progress: function () { return call('qv_progress', 'string', [], []); },
       error: function () { return call('qv_error', 'string', [], []); },
       result: function () { return call('qv_result', 'string', [], []); },
-      profiles: function () { return JSON.parse(call('qv_profiles', 'string', [], [])); },
     };
+  }
+
+  // An element with `text`, and `className` when given.
+  function element(tag, text, className) {
+    const made = document.createElement(tag);
+    if (text !== undefined) made.textContent = text;
+    if (className) made.className = className;
+    return made;
   }
 
   function run(Module) {
     const program = bindProgram(Module);
+    const facts = program.facts();
+    const State = facts.states;
+    const Action = facts.actions;
+    canvas.width = facts.screen.width;
+    canvas.height = facts.screen.height;
+    fitScreen();
     const context = canvas.getContext('2d');
-    const image = context.createImageData(kWidth, kHeight);
+    const image = context.createImageData(canvas.width, canvas.height);
     let shownState = -1;
     let shownProgress = null;
 
-    for (const p of program.profiles()) {
-      const option = document.createElement('option');
+    for (const p of facts.profiles) {
+      const option = element('option', p.name);
       option.value = p.name;
-      option.textContent = p.name;
       option.title = p.description;
       profile.appendChild(option);
     }
-    const chosen = new URLSearchParams(location.search).get('device');
-    if (chosen !== null && [...profile.options].some(function (o) { return o.value === chosen; })) profile.value = chosen;
+    keymap.querySelector('dl').replaceChildren(...facts.keyMap.flatMap(function (row) {
+      return [element('dt', row.keys), element('dd', row.action)];
+    }));
 
     function request(query) {
       const refused = program.request(query);
@@ -174,10 +188,7 @@
     // The program anew: the page again, with the address of what to run (the bench, or the program
     // for the person) on the chosen profile.
     function load(bench) {
-      const query = new URLSearchParams();
-      if (bench) query.set('bench', 'all');
-      query.set('device', profile.value);
-      location.search = '?' + query.toString();
+      location.search = program.address(bench, profile.value);
     }
 
     // --- What the person does. ---
@@ -199,7 +210,7 @@
 
     // The browser's own Ctrl shortcuts (reload, find, ...) stay the browser's, though the handheld is
     // told of them as the window tells it; only the accelerators of the key map are the page's alone.
-    const kOwnCtrlLetters = ['a', 'q'];
+    const kOwnCtrlLetters = facts.ctrlLetters;
     window.addEventListener('keydown', function (event) {
       // A focused control of the page (a button reached with Tab, the profile list) keeps its keys.
       if (event.metaKey || (event.target instanceof Element && event.target.closest('button, select, a, summary'))) return;
@@ -216,15 +227,21 @@
       if (event.button !== 0) return;
       event.preventDefault();
       const box = canvas.getBoundingClientRect();
-      const x = Math.floor(((event.clientX - box.left) * kWidth) / box.width);
-      const y = Math.floor(((event.clientY - box.top) * kHeight) / box.height);
-      program.tap(Math.min(kWidth - 1, Math.max(0, x)), Math.min(kHeight - 1, Math.max(0, y)));
+      const x = Math.floor(((event.clientX - box.left) * canvas.width) / box.width);
+      const y = Math.floor(((event.clientY - box.top) * canvas.height) / box.height);
+      program.tap(Math.min(canvas.width - 1, Math.max(0, x)), Math.min(canvas.height - 1, Math.max(0, y)));
     });
     canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
 
-    for (const button of document.querySelectorAll('#buttons button')) {
-      const n = Number(button.dataset.button);
-      const arrow = n <= 3;
+    // The hardware buttons: the arrows in the d-pad (placed by their word, page.css), the others beside it.
+    for (const key of facts.buttons) {
+      const button = element('button', key.symbol, key.word);
+      button.type = 'button';
+      button.tabIndex = -1;
+      button.dataset.button = String(key.key);
+      if (key.symbol !== key.label) button.setAttribute('aria-label', key.label);
+      document.getElementById(key.arrow ? 'dpad' : 'keys').appendChild(button);
+      const n = key.key;
       let timer = null;
       const release = function () {
         clearTimeout(timer);
@@ -237,7 +254,7 @@
         button.setPointerCapture(event.pointerId);
         button.classList.add('held');
         program.button(n);
-        if (!arrow) return;
+        if (!key.arrow) return;
         const repeat = function () {
           program.button(n);
           timer = setTimeout(repeat, kRepeatMs);
@@ -281,21 +298,13 @@
         status.textContent = 'The benchmark stopped: ' + result.error;
         return;
       }
-      const doc = JSON.parse(result.json);
-      const several = doc.runs > 1;
-      document.getElementById('bench-device').textContent = doc.device.name + ' (' + doc.clock + ' clock, ' +
-        doc.runs + (several ? ' runs)' : ' run)');
-      const headings = document.querySelectorAll('#scores th');
-      headings[0].textContent = several ? 'Score (summary screen, last run)' : 'Score (summary screen)';
-      headings[1].textContent = several ? 'Precise: median \u00b1 CV [min \u2026 max]' : 'Precise';
-      const body = document.querySelector('#scores tbody');
-      body.replaceChildren(...result.rows.map(function (row) {
-        const line = document.createElement('tr');
-        for (const text of [row.text, row.precise]) {
-          const cell = document.createElement('td');
-          cell.textContent = text;
-          line.appendChild(cell);
-        }
+      document.getElementById('bench-device').textContent = result.caption;
+      document.querySelector('#scores thead tr').replaceChildren(...result.headings.map(function (text) {
+        return element('th', text);
+      }));
+      document.querySelector('#scores tbody').replaceChildren(...result.rows.map(function (row) {
+        const line = element('tr');
+        line.append(element('td', row.text), element('td', row.precise));
         return line;
       }));
       const link = document.getElementById('download');
@@ -312,7 +321,7 @@
     function tick(now) {
       const pixels = program.frame(now);
       if (pixels !== 0) {
-        image.data.set(Module.HEAPU8.subarray(pixels, pixels + kPixels * 4));
+        image.data.set(Module.HEAPU8.subarray(pixels, pixels + image.data.length));
         context.putImageData(image, 0, 0);
         if (page.firstFrameMs === null) {
           page.firstFrameMs = performance.now();
@@ -338,7 +347,10 @@
       requestAnimationFrame(tick);
     }
 
-    if (request(location.search)) requestAnimationFrame(tick);
+    if (request(location.search)) {
+      profile.value = program.device();
+      requestAnimationFrame(tick);
+    }
   }
 
   function start() {
@@ -352,7 +364,7 @@
     window.addEventListener('resize', fitScreen);
     const context = canvas.getContext('2d');
     context.fillStyle = '#000';
-    context.fillRect(0, 0, kWidth, kHeight);
+    context.fillRect(0, 0, canvas.width, canvas.height);
     const Module = window.Module = window.Module || {};
     Module.canvas = canvas;
     // After main() has run, the program waits for the page's requests.

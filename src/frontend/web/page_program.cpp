@@ -91,7 +91,10 @@ void PageProgram::DriveBench() {
   if (outcome.status == batch::BenchStatus::Ok) {
     result.ok = true;
     result.json = batch::JsonText(outcome.report);
-    result.rows = batch::TableRows(outcome.report);
+    const batch::BenchReport& report = outcome.report;
+    result.caption = report.device + " (" + report.clock + " clock, " + batch::RunsPhrase(report.runs, report.warmup) + ")";
+    result.headings = batch::TableHeadings(report.runs);
+    result.rows = batch::TableRows(report);
   } else {
     result.error = outcome.error;
   }

@@ -1,13 +1,22 @@
-// The page's address read as a bench request (see page_query.h).
+// The page's address read as a bench request (see page_query.h), through the bench's option table.
 #include "frontend/web/page_query.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
-#include <tuple>
 
+#include "frontend/core/bench_options.h"
 #include "frontend/echo.h"
 
 namespace webpage {
 namespace {
+
+using frontend::BenchOption;
+using frontend::Refusal;
+using Kind = frontend::OptionValue::Kind;
+
+// The page's word for every test, which a list of test ids may stand for.
+constexpr std::string_view kAllTests = "all";
 
 std::string Quote(std::string_view text) { return "'" + frontend::EchoText(text) + "'"; }
 
@@ -36,11 +45,19 @@ bool Decode(std::string_view text, std::string* out) {
   return true;
 }
 
-std::string ProfileList() {
-  std::string list;
-  for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles())
-    list += std::string(list.empty() ? "" : ", ") + profile.name;
-  return list;
+// Percent-encodes all but letters, digits and "-._~".
+std::string Encode(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += c;
+    } else {
+      out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+  }
+  return out;
 }
 
 bool Fail(std::string* error, std::string line) {
@@ -48,29 +65,34 @@ bool Fail(std::string* error, std::string line) {
   return false;
 }
 
-// "all", or test ids between commas; a test named twice runs once, at its first place.
-bool TakeTests(const std::string& value, batch::Options* options, std::string* error) {
-  if (value == "all") return true;
-  size_t start = 0;
-  for (;;) {
+// One value of `row`'s into the request, or the page's line for it.
+bool TakeOne(const BenchOption& row, std::string_view text, frontend::BenchRequest* request, std::string* error) {
+  frontend::OptionInput in;
+  Refusal why;
+  if (frontend::ReadOptionValue(row.value, text, &in, &why)) {
+    row.field.fill(*request, in);
+    return true;
+  }
+  const std::string name = std::string(row.parameter) + "=";
+  if (why.kind != Refusal::Kind::Unknown) return Fail(error, name + " is " + why.expected + ", not " + Quote(text));
+  const std::string all = row.value.kind == Kind::Test ? ", or " + std::string(kAllTests) : "";
+  return Fail(error, "unknown " + why.noun + " " + Quote(text) + " in " + name + " (" + why.listName + ": " +
+                         frontend::Joined(why.known, ", ") + all + ")");
+}
+
+// The tests: "all", or test ids between commas (a test named twice runs once, at its first place).
+bool TakeTests(const BenchOption& row, const std::string& value, frontend::BenchRequest* request, std::string* error) {
+  if (value == kAllTests) return true;
+  for (size_t start = 0;;) {
     const size_t comma = value.find(',', start);
     const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (name.empty()) return Fail(error, "bench= needs all, or tests between commas (" + batch::TestIdList(", ") + ")");
-    if (!batch::FindTest(name))
-      return Fail(error, "unknown test " + Quote(name) + " in bench= (tests: " + batch::TestIdList(", ") + ", or all)");
-    batch::AddTestOnce(&options->tests, name);
+    if (name.empty())
+      return Fail(error, std::string(row.parameter) + "= needs " + std::string(kAllTests) + ", or tests between commas (" +
+                             frontend::TestIdList(", ") + ")");
+    if (!TakeOne(row, name, request, error)) return false;
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }
-}
-
-// Digits only, from `low` to kMaxRuns.
-bool TakeCount(const std::string& text, int low, int* out) {
-  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  const int value = std::stoi(text);
-  if (value < low || value > batch::kMaxRuns) return false;
-  *out = value;
-  return true;
 }
 
 }  // namespace
@@ -78,7 +100,7 @@ bool TakeCount(const std::string& text, int low, int* out) {
 bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error) {
   *out = PageRequest{};
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
-  std::map<std::string, std::string> given;  // the last value of each parameter
+  std::map<std::string, std::string> given;  // the last value of each parameter, in alphabetical order
   while (!query.empty()) {
     const size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
@@ -89,44 +111,35 @@ bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error
     if (!Decode(pair.substr(0, equals), &name) ||
         (equals != std::string_view::npos && !Decode(pair.substr(equals + 1), &value)))
       return Fail(error, "the address holds a '%' that is not followed by two hex digits");
-    if (name != "bench" && name != "clock" && name != "device" && name != "hashes" && name != "runs" &&
-        name != "warmup")
-      return Fail(error, "unknown parameter " + Quote(name) +
-                             " in the address (known: bench, clock, device, hashes, runs, warmup)");
+    if (!frontend::FindPageOption(name))
+      return Fail(error, "unknown parameter " + Quote(name) + " in the address (known: " +
+                             frontend::Joined(frontend::PageParameters(), ", ") + ")");
     given[name] = value;
   }
 
-  batch::Options& options = out->options;
-  if (auto device = given.find("device"); device != given.end()) {
-    if (!handheld::FindDisplayProfile(device->second))
-      return Fail(error, "unknown device " + Quote(device->second) + " in device= (profiles: " + ProfileList() + ")");
-    options.device = device->second;
-  }
-  const auto bench = given.find("bench");
-  if (bench == given.end()) {
-    for (const char* name : {"clock", "hashes", "runs", "warmup"})
-      if (given.count(name)) return Fail(error, std::string(name) + "= goes with bench= (for example ?bench=all&" + name + "=...)");
-    return true;
-  }
-  out->bench = true;
-  options.command = batch::Command::Bench;
-  if (!TakeTests(bench->second, &options, error)) return false;
-  if (auto clock = given.find("clock"); clock != given.end()) {
-    if (clock->second == "virtual") options.clock = handheld::ClockKind::Virtual;
-    else if (clock->second != "real") return Fail(error, "clock= is real or virtual, not " + Quote(clock->second));
-  }
-  for (auto [name, count, low] : {std::tuple{"runs", &options.runs, 1}, std::tuple{"warmup", &options.warmup, 0}}) {
-    if (auto value = given.find(name); value != given.end() && !TakeCount(value->second, low, count)) {
-      return Fail(error, std::string(name) + "= is a whole number from " + std::to_string(low) + " to " +
-                             std::to_string(batch::kMaxRuns) + ", not " + Quote(value->second));
+  const BenchOption& tests = frontend::OptionFor(Kind::Test);
+  out->bench = given.count(tests.parameter) > 0;
+  // The options of every command first (they hold without a bench), then the bench's.
+  for (const bool everyCommand : {true, false}) {
+    for (const auto& [name, value] : given) {
+      const BenchOption& row = *frontend::FindPageOption(name);
+      if ((row.reach == frontend::OptionReach::Every) != everyCommand) continue;
+      if (!everyCommand && !out->bench)
+        return Fail(error, name + "= goes with " + tests.parameter + "= (for example ?" + tests.parameter + "=" +
+                               std::string(kAllTests) + "&" + name + "=...)");
+      if (!(row.value.kind == Kind::Test ? TakeTests(row, value, &out->options, error) : TakeOne(row, value, &out->options, error)))
+        return false;
     }
   }
-  if (auto hashes = given.find("hashes"); hashes != given.end()) {
-    if (hashes->second != "0" && hashes->second != "1")
-      return Fail(error, "hashes= is 1 or 0, not " + Quote(hashes->second));
-    options.frameHashes = hashes->second == "1";
-  }
   return true;
+}
+
+std::string PageQuery(bool bench, std::string_view device) {
+  const BenchOption& tests = frontend::OptionFor(Kind::Test);
+  const BenchOption& profile = frontend::OptionFor(Kind::Profile);
+  std::string query = "?";
+  if (bench) query += std::string(tests.parameter) + "=" + std::string(kAllTests) + "&";
+  return query + profile.parameter + "=" + Encode(device);
 }
 
 }  // namespace webpage

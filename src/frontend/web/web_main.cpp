@@ -3,20 +3,23 @@
 // thread and returns at once; a returned string or pixel buffer stays valid until that function is
 // called again. The device's files are packed beside the program and mounted at /device.
 //
+// - qv_facts(): what the page needs to know of the program (page_facts.h): the screen's size, the
+//   values below by name, the buttons, the key map, the profiles. Read once, when the program has loaded.
 // - qv_request(query): the address's query (page_query.h): starts the program, or a bench, once per
 //   page; returns "" or the one line that says what is wrong with it.
-// - qv_key(key, ctrl, alt, repeat): a KeyboardEvent.key; returns what it means (KeyAction::Kind:
-//   0 nothing, 1 and 2 went to the handheld, 3 full screen, 4 key map, 5 screenshot).
-// - qv_button(n): a hardware button, 0..7 = up, down, left, right, A, B, C, Start.
+// - qv_device(): the display profile the request chose.
+// - qv_address(bench, device): the query that runs the bench (bench != 0) or the program on `device`.
+// - qv_key(key, ctrl, alt, repeat): a KeyboardEvent.key; returns what it means (KeyAction::Kind,
+//   facts.actions): the handheld's keys went to it; full screen, key map and screenshot are the page's.
+// - qv_button(n): a hardware button, n = its facts.buttons[].key.
 // - qv_tap(x, y): the stylus at a screen pixel.
-// - qv_frame(nowMs): 240 x 320 RGBA pixels (8 bits per channel, as the PNG screenshots widen RGB565)
+// - qv_frame(nowMs): the screen's RGBA pixels (8 bits per channel, as the PNG screenshots widen RGB565)
 //   when a new screen arrived, else null.
-// - qv_state(): PageState (0 idle, 1 running, 2 benchmarking, 3 closed, 4 failed); qv_progress()
-//   and qv_error() the lines that go with it.
+// - qv_state(): PageState (facts.states); qv_progress() and qv_error() the lines that go with it.
 // - qv_result(): "" or, once per finished bench, {"ok", "error", "json" (the --json document's text),
-//   "rows": [{"text", "precise"}] (the seven results as the table shows them, with several runs the
-//   precise median, its spread and range)}.
-// - qv_profiles(): [{"name", "description"}] of the display profiles.
+//   "caption" (the profile, clock and runs), "headings" (the table's two), "rows": [{"text",
+//   "precise"}] (the seven results as the table shows them, with several runs the precise median, its
+//   spread and range)}.
 #include <emscripten/emscripten.h>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +29,7 @@
 #include "engine3d/loader_3ds.h"
 #include "frontend/png_writer.h"
 #include "frontend/web/dom_keys.h"
+#include "frontend/web/page_facts.h"
 #include "frontend/web/page_program.h"
 #include "frontend/web/page_query.h"
 
@@ -34,6 +38,12 @@ namespace {
 webpage::PageProgram& Page() {
   static webpage::PageProgram* page = new webpage::PageProgram("/device", frontend::RunProgram);  // lives as long as the page
   return *page;
+}
+
+// The address's request, once qv_request has read it.
+webpage::PageRequest& Request() {
+  static webpage::PageRequest request;
+  return request;
 }
 
 const char* Keep(std::string* slot, std::string text) {
@@ -45,13 +55,26 @@ const char* Keep(std::string* slot, std::string text) {
 
 extern "C" {
 
+EMSCRIPTEN_KEEPALIVE const char* qv_facts() {
+  static std::string text;
+  return Keep(&text, webpage::PageFacts());
+}
+
 EMSCRIPTEN_KEEPALIVE const char* qv_request(const char* query) {
   static std::string error;
   webpage::PageRequest request;
   std::string line;
   if (!webpage::ParsePageQuery(query, &request, &line)) return Keep(&error, line);
+  Request() = request;
   const bool taken = request.bench ? Page().Bench(request.options) : Page().Start(request.options.device);
   return Keep(&error, taken ? "" : "the page has run its program already: load the page again");
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_device() { return Request().options.device.c_str(); }
+
+EMSCRIPTEN_KEEPALIVE const char* qv_address(int bench, const char* device) {
+  static std::string text;
+  return Keep(&text, webpage::PageQuery(bench != 0, device));
 }
 
 EMSCRIPTEN_KEEPALIVE int qv_key(const char* key, int ctrl, int alt, int repeat) {
@@ -59,7 +82,7 @@ EMSCRIPTEN_KEEPALIVE int qv_key(const char* key, int ctrl, int alt, int repeat) 
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_button(int button) {
-  if (button >= 0 && button <= static_cast<int>(handheld::Key::Start)) Page().Button(static_cast<handheld::Key>(button));
+  if (button >= 0 && button < handheld::kHardwareKeys) Page().Button(static_cast<handheld::Key>(button));
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_tap(int x, int y) { Page().Tap(x, y); }
@@ -94,24 +117,13 @@ EMSCRIPTEN_KEEPALIVE const char* qv_result() {
   static std::string text;
   webpage::BenchResult result;
   if (!Page().TakeBenchResult(&result)) return Keep(&text, "");
-  nlohmann::json out = {{"ok", result.ok}, {"error", result.error}, {"json", result.json}};
+  nlohmann::json out = {{"ok", result.ok},           {"error", result.error},       {"json", result.json},
+                        {"caption", result.caption}, {"headings", result.headings}};
   nlohmann::json& rows = out["rows"] = nlohmann::json::array();
   if (result.ok) {
-    for (const batch::TableRow& row : result.rows) {
-      std::string precise = row.value.empty() ? "" : row.value + " " + row.unit;
-      if (!row.cv.empty()) precise += " ± " + row.cv + " %  [" + row.min + " … " + row.max + "]";
-      rows.push_back({{"text", row.text}, {"precise", precise}});
-    }
+    for (const batch::TableRow& row : result.rows) rows.push_back({{"text", row.text}, {"precise", batch::PreciseCell(row)}});
   }
   return Keep(&text, out.dump());
-}
-
-EMSCRIPTEN_KEEPALIVE const char* qv_profiles() {
-  static std::string text;
-  nlohmann::json list = nlohmann::json::array();
-  for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles())
-    list.push_back({{"name", profile.name}, {"description", profile.description}});
-  return Keep(&text, list.dump());
 }
 
 }  // extern "C"
