@@ -66,13 +66,15 @@ TEST_F(FreshDevice, DeviceScoresComeFromTheRecordsNotTheTexts) {
   EXPECT_EQ(report.precise[SlotRealFloat], std::vector<double>{8000.0});
   EXPECT_EQ(report.values[SlotFloat], std::vector<double>{125.0});
   EXPECT_TRUE(report.values[SlotDisplay].empty());
-  // A test's stretches, in the order it timed them; none newer than the copy itself.
-  const std::vector<Stretch> stretches = StretchesSince(scores, 0);
+  // A test's stretches (both slots are the Float test's), in the order it timed them; none of another
+  // test's, none newer than the copy itself.
+  const std::vector<Stretch> stretches = StretchesOf(scores, IDM_FLOAT_TEST, 0);
   ASSERT_EQ(stretches.size(), 2u);
   EXPECT_EQ(stretches[0].tickMs, 1u);
   EXPECT_DOUBLE_EQ(stretches[0].preciseMs, 1.25);
   EXPECT_EQ(stretches[1].tickMs, 80u);
-  EXPECT_TRUE(StretchesSince(scores, LatestSequence(scores)).empty());
+  EXPECT_TRUE(StretchesOf(scores, IDM_DISPLAY_TEST, 0).empty());
+  EXPECT_TRUE(StretchesOf(scores, IDM_FLOAT_TEST, LatestSequence(scores)).empty());
 }
 
 // The same copy from a running device, taken on its own thread.

@@ -47,8 +47,9 @@ BenchRun::BenchRun(const frontend::BenchRequest& request) : request_(request), t
   Configure(&session_, request);
 }
 
-// After each test the scores are copied on the handheld's thread; the records stored since the copy
-// before are that test's timed stretches. Frames are dumped and hashed in the first run only.
+// After each test the scores are copied on the handheld's thread; after each measured run, every
+// test's timed stretches are the records it stored in that run (each record names its test). Frames
+// are dumped and hashed in the first run only.
 BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::CancelToken& cancel,
                              const ProgressFn& progress) {
   const frontend::BenchRequest& options = request_;
@@ -73,12 +74,11 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
     default: return fail("the program ended before the benchmark could start");
   }
   DeviceScores scores = ReadDeviceScores(device);
-  uint32_t seen = LatestSequence(scores);
   int total = options.warmup + options.runs;
   for (int run = 0; run < total; ++run) {
     bool measured = run >= options.warmup;
     bool dumping = run == 0 && (!options.dumpFrames.empty() || options.frameHashes);
-    const uint32_t runStart = seen;
+    const uint32_t runStart = LatestSequence(scores);
     for (size_t t = 0; t < tests.size(); ++t) {
       const TestId& test = *tests[t];
       std::string where = measured ? "run " + std::to_string(run - options.warmup + 1) + "/" + std::to_string(options.runs)
@@ -102,11 +102,12 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
         if (CloseProgram(device, kCloseLimitMs, cancel) == Wait::Cancelled) return cancelled();
         return fail(error);
       }
-      scores = ReadDeviceScores(device);
-      if (measured) result->report.timings[test.name].push_back(StretchesSince(scores, seen));
-      seen = LatestSequence(scores);
     }
-    if (measured) AddRunScores(scores, runStart, &result->report);
+    scores = ReadDeviceScores(device);
+    if (!measured) continue;
+    AddRunScores(scores, runStart, &result->report);
+    for (const TestId* test : tests)
+      result->report.timings[test->name].push_back(StretchesOf(scores, test->command, runStart));
   }
   if (progress) progress("");
   result->report.texts = scores.texts;

@@ -1,6 +1,9 @@
-// What a bench run reports and the shapes it takes: the table, JSON and CSV, and the comparison with
-// an earlier JSON file (--baseline). Every score is named by the score table (bench/scores.h): JSON
-// lists them in ResultTable's order, the table and CSV in the summary screen's.
+// What a bench run reports, as one record (BenchReport), and the shapes it takes: each reporter is a
+// plain function of the record, in a file of its own: the table (table_report.cpp), JSON
+// (json_report.cpp), CSV (csv_report.cpp) and the comparison with an earlier JSON file
+// (baseline_report.cpp); every number they show is formatted by number_format.h. Every score is named
+// by the score table (bench/scores.h): JSON lists them in ResultTable's order, the table and CSV in the
+// summary screen's.
 //
 // Two numbers per score and run: the tick-based value (the number its text shows, a lower bound when
 // the stretch took under one tick) and the precise value (the same formula over the monotonic time).
@@ -20,9 +23,6 @@
 #include "handheld/files.h"
 
 namespace batch {
-
-// "Integer test: 123.45 fps", cut to the summary's 104-byte line as the screen would cut it.
-std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText);
 
 // One timed stretch of a test: its ticks, and the monotonic clock's duration of the same stretch.
 struct Stretch {
@@ -55,23 +55,30 @@ struct BenchReport {
   std::map<std::string, std::vector<uint64_t>> frameHashes;
 };
 
-// One score's line of the table, in pieces so that a table can align them: the text as the summary
-// screen words it, then the precise score (the median over the runs) with its unit, and with several
-// runs the coefficient of variation (in %) and the range. Empty where there is nothing to show.
+// "Integer test: 123.45 fps", cut to the summary's 104-byte line as the screen would cut it.
+std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText);
+
+// The table (table_report.cpp). One score's line of it, in pieces so that a table can align them: the
+// text as the summary screen words it, then the precise score (the median over the runs) with its
+// unit, and with several runs the coefficient of variation (in %) and the range. Empty where there is
+// nothing to show.
 struct TableRow {
   std::string text;
   std::string value, unit, cv, min, max;
 };
 // The seven rows in the summary screen's order.
 std::array<TableRow, kResultSlots> TableRows(const BenchReport& report);
-
 std::string TableText(const BenchReport& report);
+
+// JSON (json_report.cpp).
 nlohmann::ordered_json JsonDocument(const BenchReport& report);
 std::string JsonText(const BenchReport& report);
+
+// CSV (csv_report.cpp).
 std::string CsvText(const BenchReport& report);
 
-// Reads a results file for --baseline. False, with one line in *error, when `text` is not a JSON object
-// or holds no results (no score with a median, as in "{}").
+// The baseline (baseline_report.cpp). Reads a results file for --baseline. False, with one line in
+// *error, when `text` is not a JSON object or holds no results (no score with a median, as in "{}").
 bool ParseBaseline(const std::string& text, nlohmann::json* baseline, std::string* error);
 // "Compared with NAME (device), …:" and one line per score: this run's median over the baseline's
 // (any finite value shows as it is: past 1e15, or too small for its decimals, in scientific notation).
