@@ -12,6 +12,7 @@
 
 #include "bench/results.h"
 #include "frontend/core/device_scores.h"
+#include "frontend/report_sample.h"
 #include "frontend/report/results_output.h"
 #include "frontend/core/stats.h"
 #include "handheld/device.h"
@@ -102,30 +103,6 @@ TEST_F(FreshDevice, DeviceScoresAreCopiedOnTheHandheldsThread) {
   EXPECT_EQ(ReadCurrentScores().texts[SlotDisplay], "3670.00 fps");
 }
 
-BenchReport SampleReport() {
-  BenchReport r;
-  r.version = "2.0.0";
-  r.device = "portrait565";
-  r.xPitch = 2;
-  r.yPitch = 480;
-  r.formatFlags = kfDirect565;
-  r.clock = "real";
-  r.runs = 2;
-  r.tests = {"display", "float", "summary"};
-  r.texts = {"200.00 fps", "N/A yet", "N/A yet", "N/A yet", "N/A yet", "N/A yet", ">10000.0"};
-  r.values[SlotDisplay] = {100.0, 200.0};
-  r.precise[SlotDisplay] = {99.5, 199.5};
-  // Real Float under one tick in both runs: the bound as the value, the monotonic time as the precise.
-  r.values[SlotRealFloat] = {10000.0, 10000.0};
-  r.precise[SlotRealFloat] = {41666.7, 40000.0};
-  r.timings["display"] = {{{1835, 1835.25}}, {{1835, 1834.5}}};
-  r.timings["float"] = {{{0, 0.24}}, {{0, 0.25}}};
-  r.timings["summary"] = {{}, {}};
-  r.missingFiles = {"\\Program Files\\Quorvane\\bull.3ds"};
-  r.fileProblems = {{"\\Program Files\\Quorvane\\bull.3ds", "was missing (created empty)"}};
-  return r;
-}
-
 TEST(Output, TableOfOneRunStartsEachLineWithTheSummaryText) {
   BenchReport r = SampleReport();
   r.runs = 1;
@@ -163,51 +140,6 @@ TEST(Output, TableOfSeveralRunsAddsThePreciseMedianSpreadAndRange) {
     for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
     EXPECT_LE(columns, 80u) << line;
   }
-}
-
-TEST(Output, JsonSchema) {
-  const nlohmann::ordered_json root = nlohmann::ordered_json::parse(JsonText(SampleReport()));
-  std::vector<std::string> keys;
-  for (const auto& item : root["results"].items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"display", "float", "integer", "flicker", "3d", "mem_cpu", "real_float"}));
-  EXPECT_EQ(root["results"]["display"], "200.00 fps");
-  EXPECT_EQ(root["device"]["name"], "portrait565");
-  EXPECT_EQ(root["device"]["format"], "5-6-5");
-  for (const char* key : {"version", "clock", "runs", "warmup", "tests", "scores", "timings", "missing_files"})
-    EXPECT_TRUE(root.contains(key)) << key;
-
-  const Json& display = root["scores"]["display"];
-  EXPECT_EQ(display["line"], "Display test: 200.00 fps");
-  EXPECT_EQ(display["unit"], "fps");
-  EXPECT_EQ(display["values"], Json::array({100.0, 200.0}));
-  EXPECT_EQ(display["mean"], 150.0);
-  const Json& precise = display["precise"];
-  EXPECT_EQ(precise["values"], Json::array({99.5, 199.5}));
-  for (const char* field : {"mean", "stddev", "median", "min", "max"}) {
-    EXPECT_TRUE(display[field].is_number()) << field;
-    EXPECT_TRUE(precise[field].is_number()) << field;
-  }
-  EXPECT_DOUBLE_EQ(precise["median"].get<double>(), 149.5);
-  // A 0-tick stretch: finite, positive numbers on both sides.
-  const Json& realFloat = root["scores"]["real_float"];
-  EXPECT_EQ(realFloat["unit"], "pts");
-  EXPECT_EQ(realFloat["values"], Json::array({10000.0, 10000.0}));
-  EXPECT_GT(realFloat["precise"]["min"].get<double>(), 0);
-  // A score no test wrote: empty values and nulls.
-  const Json& none = root["scores"]["3d"];
-  EXPECT_TRUE(none["values"].empty());
-  EXPECT_TRUE(none["mean"].is_null());
-  EXPECT_TRUE(none["precise"]["values"].empty());
-  EXPECT_TRUE(none["precise"]["median"].is_null());
-
-  const Json& stretch = root["timings"]["display"][0][0];
-  EXPECT_EQ(stretch["tick_ms"], 1835);
-  EXPECT_DOUBLE_EQ(stretch["precise_ms"].get<double>(), 1835.25);
-  EXPECT_EQ(root["timings"]["float"][1][0]["tick_ms"], 0);
-  EXPECT_EQ(root["timings"]["summary"], Json::array({Json::array(), Json::array()}));
-  EXPECT_EQ(root["missing_files"][0], "\\Program Files\\Quorvane\\bull.3ds");
-  EXPECT_EQ(root["device_file_problems"][0]["path"], "\\Program Files\\Quorvane\\bull.3ds");
-  EXPECT_EQ(root["device_file_problems"][0]["problem"], "was missing (created empty)");
 }
 
 TEST(Output, CsvHasAHeaderAndOneRowPerScoreWithItsPreciseColumn) {
@@ -261,6 +193,48 @@ TEST(Baseline, AnOlderFileIsComparedByItsTickValues) {
   EXPECT_NE(text.find("\n  Integer test: 2.00 x baseline (1112.7 -> 2225.4 fps)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  Display test: 0.02 x baseline (6508.3 -> 150.0 fps)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  3D test: no score in this run\n"), std::string::npos) << text;
+}
+
+// A file of the first format (no "schema", camelCase keys, no context), as the program wrote it until
+// the results document had a version: read as it is, by its precise medians.
+TEST(Baseline, AFileOfTheFirstFormatIsRead) {
+  Json baseline;
+  std::string error;
+  ASSERT_TRUE(ParseBaseline(ReadFixture("results-v1.json"), &baseline, &error)) << error;
+  ASSERT_FALSE(baseline.contains("schema"));
+  ASSERT_TRUE(baseline["device"].contains("xPitch"));
+  BenchReport now = SampleReport();
+  now.precise[SlotInteger] = {2230.0};
+  const std::string text = BaselineText(now, baseline, "v1.json");
+  EXPECT_EQ(text.rfind("Compared with v1.json (portrait565), precise medians:\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  Integer test: 0.82 x baseline (2709.7 -> 2230.0 fps)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  3D test: no score in this run\n"), std::string::npos) << text;
+}
+
+// "schema" names the kind and version of a results document: another program's JSON, or a newer
+// version than this program knows, is refused before the run with one line.
+TEST(Baseline, AnotherKindOrANewerVersionIsRefused) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"schema": "other-tool/1", "scores": {"integer": {"median": 5}}})",
+       "not a Quorvane results file (its schema is other-tool/1)"},
+      {R"({"schema": 2, "scores": {"integer": {"median": 5}}})", "not a Quorvane results file (its schema is 2)"},
+      {R"({"schema": "quorvane-results/3", "scores": {"integer": {"median": 5}}})",
+       "written by a newer Quorvane (quorvane-results/3); this one reads quorvane-results/2 and older files"},
+      {R"({"schema": "x\u001b[2J"})", "not a Quorvane results file (its schema is x\\x1b[2J)"},
+  };
+  for (const auto& c : cases) {
+    Json v;
+    std::string error;
+    EXPECT_FALSE(ParseBaseline(c.text, &v, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  Json v;
+  std::string error;
+  EXPECT_TRUE(ParseBaseline(JsonText(SampleReport()), &v, &error)) << error;
+  EXPECT_EQ(v["schema"], "quorvane-results/2");
 }
 
 TEST(Baseline, MalformedFilesAreRefusedWithTheirLine) {

@@ -176,7 +176,7 @@ struct Parser {
                             "a progress line on stderr (auto: when stderr is a terminal)"),
         AddPath(app, "--screenshot", &o->screenshot, "FILE.png", "save the screen at the end, before the program closes"),
         AddFlag(app, "--frame-hashes", &o->frameHashes,
-                "every frame's FNV-1a hash in the JSON (frameHashes), to compare builds frame by frame"),
+                "every frame's FNV-1a hash in the JSON (frame_hashes), to compare builds frame by frame"),
         AddFlag(app, "--window", &o->window, "show the window while the benchmark runs"),
     };
     for (CLI::Option* option : options) option->group(kBenchGroup);

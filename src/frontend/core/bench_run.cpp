@@ -2,8 +2,10 @@
 #include "frontend/core/bench_run.h"
 
 #include <system_error>
+#include <utility>
 
 #include "frontend/core/device_scores.h"
+#include "frontend/results/host_context.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
@@ -43,7 +45,8 @@ std::string OutOfMemoryError(const handheld::DeviceHandle& device) {
   return work.empty() ? std::string() : "out of memory while " + work;
 }
 
-BenchRun::BenchRun(const frontend::BenchRequest& request) : request_(request), tests_(ChosenTests(request)) {
+BenchRun::BenchRun(const frontend::BenchRequest& request, FrontEndFacts facts)
+    : request_(request), facts_(std::move(facts)), tests_(ChosenTests(request)) {
   Configure(&session_, request);
 }
 
@@ -74,6 +77,10 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
     default: return fail("the program ended before the benchmark could start");
   }
   DeviceScores scores = ReadDeviceScores(device);
+  results::HostContext& context = result->report.context = results::ReadHostContext();
+  if (!facts_.frontEnd.empty()) context.frontEnd = facts_.frontEnd;
+  context.userAgent = facts_.userAgent;
+  const results::RunSnapshot start = results::TakeRunSnapshot();
   int total = options.warmup + options.runs;
   for (int run = 0; run < total; ++run) {
     bool measured = run >= options.warmup;
@@ -110,6 +117,7 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
       result->report.timings[test->name].push_back(StretchesOf(scores, test->command, runStart));
   }
   if (progress) progress("");
+  results::AddRunSnapshots(start, results::TakeRunSnapshot(), &context);
   result->report.texts = scores.texts;
   result->report.missingFiles = handheld::MissingFilesOpened();
   result->report.fileProblems = handheld::DeviceFileProblems();

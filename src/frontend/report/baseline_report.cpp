@@ -59,6 +59,21 @@ bool ParseBaseline(const std::string& text, Json* baseline, std::string* error) 
     *error = "not a results object";
     return false;
   }
+  // A document that names its kind must be ours, and of a version this program reads; one without
+  // "schema" was written before it existed and reads as it is.
+  if (const auto schema = baseline->find("schema"); schema != baseline->end()) {
+    const std::string kind = kResultsKind;
+    const std::string named = schema->is_string() ? schema->get<std::string>() : schema->dump();
+    if (named.rfind(kind, 0) != 0) {
+      *error = "not a Quorvane results file (its schema is " + frontend::EchoText(named) + ")";
+      return false;
+    }
+    if (named != kResultsSchema) {
+      *error = "written by a newer Quorvane (" + frontend::EchoText(named) + "); this one reads " + kResultsSchema +
+               " and older files";
+      return false;
+    }
+  }
   // A file with nothing to compare with ('{}', another program's JSON) would make a whole run for
   // nothing: it is refused before the run.
   const Json* scores = ObjectAt(baseline, "scores");
