@@ -112,7 +112,7 @@ TEST(Output, TableOfOneRunStartsEachLineWithTheSummaryText) {
   r.precise[SlotRealFloat] = {41666.7};
   EXPECT_EQ(TableText(r),
             "Results on portrait565 (1 run)\n"
-            "Score (summary screen)       Precise\n"
+            "Score (summary screen)       Precise (wall clock)\n"
             "Integer test: N/A yet\n"
             "Float test: N/A yet\n"
             "Display test: 200.00 fps      199.50 fps\n"
@@ -124,7 +124,8 @@ TEST(Output, TableOfOneRunStartsEachLineWithTheSummaryText) {
 
 TEST(Output, TableOfSeveralRunsAddsThePreciseMedianSpreadAndRange) {
   const std::string table = TableText(SampleReport());
-  EXPECT_NE(table.find("\nScore (summary screen, last run)  Precise: median ± CV  [min … max]\n"), std::string::npos)
+  EXPECT_NE(table.find("\nScore (summary screen, last run)  Precise (wall clock): median ± CV  [min … max]\n"),
+            std::string::npos)
       << table;
   EXPECT_NE(table.find("\nDisplay test: 200.00 fps           149.50 fps ± 47.3 %  [  99.50 …  199.50]\n"),
             std::string::npos)
@@ -140,6 +141,63 @@ TEST(Output, TableOfSeveralRunsAddsThePreciseMedianSpreadAndRange) {
     for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
     EXPECT_LE(columns, 80u) << line;
   }
+}
+
+// From 5 runs on, the interval of the median replaces the spread, with the outliers counted, and the
+// CPU-time score comes second where there is one; every line keeps within 100 columns.
+TEST(Output, TableOfFiveRunsOrMoreShowsTheIntervalOutliersAndCpuTime) {
+  BenchReport r = SampleReport();
+  r.runs = 6;
+  r.warmup = 1;
+  r.texts[SlotMemCpu] = ">100000.0";
+  r.texts[SlotFlicker] = ">621.00 fps No Flick";
+  // Sorted 100 101 102 103 104 150: the interval is x(1)..x(6), 150 lies past the high fence (107.5).
+  r.precise[SlotDisplay] = {104, 100, 150, 102, 101, 103};
+  r.cpu[SlotDisplay] = {110, 111, 112, 113, 114, 115};
+  r.precise[SlotRealFloat] = {40000, 40100, 40200, 40300, 40400, 40500};
+  r.precise[SlotMemCpu] = {11413.7, 387655.5, 400000, 410000, 420000, 430826.5};
+  r.cpu[SlotMemCpu] = {390000, 391000, 392000, 393000, 394000, 395000};
+  r.precise[SlotFlicker] = {1346.0, 1232.6, 1502.3, 1300, 1400, 1450};
+  const std::string table = TableText(r);
+  EXPECT_EQ(table,
+            "Results on portrait565 (6 runs after 1 warm-up)\n"
+            "Score (summary screen, last run)  Precise (wall clock): median [95 % interval]  CPU time: median\n"
+            "Integer test: N/A yet\n"
+            "Float test: N/A yet\n"
+            "Display test: 200.00 fps            102.50 fps [ 100.00,   150.00] 1 outlier          112.50 fps\n"
+            "Flicker: >621.00 fps No Flick       1373.0 fps [ 1232.6,   1502.3]\n"
+            "3D test: N/A yet\n"
+            "Mem. and CPU score: >100000.0     405000.0 pts [11413.7, 430826.5] 1 outlier        392500.0 pts\n"
+            "Real Float test: >10000.0          40250.0 pts [40000.0,  40500.0]\n")
+      << table;
+  for (size_t at = 0, next; (next = table.find('\n', at)) != std::string::npos; at = next + 1) {
+    std::string line = table.substr(at, next - at);
+    size_t columns = 0;
+    for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+    EXPECT_LE(columns, 100u) << line;
+  }
+  // Five runs: the range, and a line that says what it covers; the web page's cell is the same text.
+  r.runs = 5;
+  r.precise[SlotDisplay] = {104, 100, 150, 102, 101};
+  const std::string five = TableText(r);
+  EXPECT_NE(five.find("\nWith 5 runs an interval is the range: it holds the median with 93.8 % probability "
+                      "(6 runs: 95 %).\n"),
+            std::string::npos)
+      << five;
+  EXPECT_EQ(PreciseCell(TableRows(r)[2]), "102.00 fps [100.00, 150.00] 1 outlier");
+  EXPECT_EQ(TableRows(r)[2].cpu, "112.50 fps");
+  // Four runs keep the spread and the range.
+  r.runs = 4;
+  r.precise[SlotDisplay] = {104, 100, 150, 102};
+  EXPECT_EQ(PreciseCell(TableRows(r)[2]), "103.00 fps ± 21.1 %  [100.00 … 150.00]");
+}
+
+TEST(Output, TheHeadingNamesTheVirtualClock) {
+  BenchReport r = SampleReport();
+  r.clock = "virtual";
+  EXPECT_NE(TableText(r).find("\nScore (summary screen, last run)  Precise (virtual clock): median ± CV"),
+            std::string::npos)
+      << TableText(r);
 }
 
 TEST(Output, CsvHasAHeaderAndOneRowPerScoreWithItsPreciseColumn) {

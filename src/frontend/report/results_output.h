@@ -81,14 +81,24 @@ std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText)
 
 // The table (table_report.cpp). One score's line of it, in pieces so that a table can align them: the
 // text as the summary screen words it, then the precise score (the median over the runs) with its
-// unit, and with several runs the coefficient of variation (in %) and the range. Empty where there is
-// nothing to show.
+// unit; with kIntervalRuns runs or more the 95 % interval of the median (low, high) and the count of
+// outliers ("2 outliers", "" with none); with fewer but several runs the coefficient of variation (in
+// %) and the range; and the CPU-time score's median with its unit, where the report has CPU times.
+// Empty where there is nothing to show.
 struct TableRow {
   std::string text;
   std::string value, unit, cv, min, max;
+  std::string low, high, outliers;
+  std::string cpu;
 };
+inline constexpr int kIntervalRuns = 5;
 // The seven rows in the summary screen's order.
 std::array<TableRow, kResultSlots> TableRows(const BenchReport& report);
+// The precise score's cell as the table shows it, without the alignment: "1546.6 fps [1310.6, 1617.9]
+// 1 outlier", or "1546.6 fps ± 8.0 %  [1310.6 … 1617.9]" with fewer runs.
+std::string PreciseCell(const TableRow& row);
+// The table: "Results on DEVICE (N runs ...)", a heading that names the clock of each column, and the
+// seven rows; the summary's texts first, exactly.
 std::string TableText(const BenchReport& report);
 
 // JSON (json_report.cpp).

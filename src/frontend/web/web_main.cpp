@@ -97,11 +97,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_result() {
   nlohmann::json out = {{"ok", result.ok}, {"error", result.error}, {"json", result.json}};
   nlohmann::json& rows = out["rows"] = nlohmann::json::array();
   if (result.ok) {
-    for (const batch::TableRow& row : result.rows) {
-      std::string precise = row.value.empty() ? "" : row.value + " " + row.unit;
-      if (!row.cv.empty()) precise += " ± " + row.cv + " %  [" + row.min + " … " + row.max + "]";
-      rows.push_back({{"text", row.text}, {"precise", precise}});
-    }
+    for (const batch::TableRow& row : result.rows)
+      rows.push_back({{"text", row.text}, {"precise", batch::PreciseCell(row)}, {"cpu", row.cpu}});
   }
   return Keep(&text, out.dump());
 }
