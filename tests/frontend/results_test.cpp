@@ -200,17 +200,30 @@ TEST(Output, TheHeadingNamesTheVirtualClock) {
       << TableText(r);
 }
 
-TEST(Output, CsvHasAHeaderAndOneRowPerScoreWithItsPreciseColumn) {
-  const std::string csv = CsvText(SampleReport());
+std::vector<std::string> CsvRows(const BenchReport& report) {
+  const std::string csv = CsvText(report);
   std::vector<std::string> rows;
   for (size_t at = 0, next; (next = csv.find('\n', at)) != std::string::npos; at = next + 1)
     rows.push_back(csv.substr(at, next - at));
+  return rows;
+}
+
+TEST(Output, CsvHasAHeaderAndOneRowPerScoreWithItsPreciseColumn) {
+  BenchReport report = SampleReport();
+  report.cpu[SlotDisplay] = {98.0, 197.0};
+  const std::vector<std::string> rows = CsvRows(report);
   ASSERT_EQ(rows.size(), 8u);
-  EXPECT_EQ(rows[0], "device,score,line,text,count,mean,stddev,median,min,max,unit,precise,run_1,run_2");
-  EXPECT_EQ(rows[1], "portrait565,integer,Integer test: N/A yet,N/A yet,0,,,,,,fps,,,");
+  // The columns of old first, in their order; the interval of the precise median and the CPU-time
+  // median after them.
+  EXPECT_EQ(rows[0], "device,score,line,text,count,mean,stddev,median,min,max,unit,precise,run_1,run_2,"
+                     "precise_ci_low,precise_ci_high,precise_ci_coverage,cpu_median");
+  EXPECT_EQ(rows[1], "portrait565,integer,Integer test: N/A yet,N/A yet,0,,,,,,fps,,,,,,,");
   EXPECT_EQ(rows[3].rfind("portrait565,display,Display test: 200.00 fps,200.00 fps,2,150,", 0), 0u) << rows[3];
-  const std::string tail = ",100,200,fps,149.5,100,200";  // min, max, unit, precise median, the runs
+  // min, max, unit, precise median, the runs; the interval (2 runs: the range, covering 50 %), the CPU.
+  const std::string tail = ",100,200,fps,149.5,100,200,99.5,199.5,0.5,147.5";
   EXPECT_EQ(rows[3].substr(rows[3].size() - tail.size()), tail) << rows[3];
+  const std::string realFloat = ",40000,41666.7,0.5,";  // no CPU time: an empty last column
+  EXPECT_EQ(rows[7].substr(rows[7].size() - realFloat.size()), realFloat) << rows[7];
 }
 
 std::string ReadFixture(const std::string& name) {
