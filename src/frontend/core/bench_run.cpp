@@ -50,9 +50,9 @@ BenchRun::BenchRun(const frontend::BenchRequest& request, FrontEndFacts facts)
   Configure(&session_, request);
 }
 
-// After each test the scores are copied on the handheld's thread; after each measured run, every
-// test's timed stretches are the records it stored in that run (each record names its test). Frames
-// are dumped and hashed in the first run only.
+// After each run the scores are copied on the handheld's thread; in a measured run, every test's
+// timed stretches are the records it stored in that run (each record names its test). Frames are
+// dumped and hashed in the first run only.
 BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::CancelToken& cancel,
                              const ProgressFn& progress) {
   const frontend::BenchRequest& options = request_;
