@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "bench/scores.h"
+
 // Filled at compile time, so the texts are there before any code runs.
 char ResultTable[kResultSlots][kTextSlotSize] = {"N/A yet", "N/A yet", "N/A yet", "N/A yet",
                                                  "N/A yet", "N/A yet", "N/A yet"};
@@ -63,5 +65,5 @@ void FormatRate(char* text, const char* format, const TimedStretch& stretch) {
 
 void StoreRate(ResultSlot slot, const char* format, const TimedStretch& stretch) {
   FormatRate(ResultTable[slot], format, stretch);
-  ResultRecords[slot] = ScoreRecord{stretch, ++storedRates};
+  ResultRecords[slot] = ScoreRecord{stretch, ++storedRates, kScoreSlots[slot].command};
 }

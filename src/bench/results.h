@@ -28,6 +28,7 @@ struct TimedStretch {
 struct ScoreRecord {
   TimedStretch stretch;
   uint32_t sequence;  // 0 until stored; then the ordinal of the StoreRate call (1 = the program's first)
+  uint32_t test;      // 0 until stored; then the menu command of the test that stored it (kBenchTests)
 };
 extern ScoreRecord ResultRecords[kResultSlots];
 
@@ -46,5 +47,5 @@ double PreciseRate(const TimedStretch& stretch);
 // The text of TickRate with the printf format (one double), prefixed with '>' when it is the lower
 // bound (">367000.00 fps"); it always fits kTextSlotSize bytes.
 void FormatRate(char* text, const char* format, const TimedStretch& stretch);
-// Writes the slot's text (FormatRate) and its record.
+// Writes the slot's text (FormatRate) and its record, which names the slot's test (bench/scores.h).
 void StoreRate(ResultSlot slot, const char* format, const TimedStretch& stretch);

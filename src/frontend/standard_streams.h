@@ -21,5 +21,8 @@ void PrepareStandardStreams();
 // one line, "cannot write to standard output: No space left on device" ("standard output is closed"
 // for a closed descriptor). Nothing is closed, so later output still works (and fails the same way).
 std::string FlushStandardOutput();
+// Writes `text` to stdout and flushes it, with the same check: the reason is that of the write that
+// failed, also when the text is longer than stdio's buffer.
+std::string WriteStandardOutput(const std::string& text);
 
 }  // namespace frontend

@@ -4,7 +4,7 @@ source "$(dirname "$0")/batch_common.bash" "$@"
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --progress never --json "$WORK/r.json" --csv "$WORK/r.csv"
 patterns=(
   '^Results on portrait565 \(1 run\)$'
-  '^Score \(summary screen\) +Precise$'
+  '^Score \(summary screen\) +Precise \(wall clock\)( +CPU time)?$'
   '^Integer test: >?[0-9]+\.[0-9]{2} fps'"$PRECISE"'$'
   '^Float test: >?[0-9]+\.[0-9]{3} fps'"$PRECISE"'$'
   '^Display test: >?[0-9]+\.[0-9]{2} fps'"$PRECISE"'$'
@@ -22,6 +22,12 @@ for key in display float integer flicker 3d mem_cpu real_float; do
   grep -q "\"$key\": \"" "$WORK/r.json" || fail "r.json has no results.$key"
 done
 [ "$(json_eval "$WORK/r.json" 'd["device"]["name"]')" = portrait565 ] || fail "r.json does not name the profile"
+# The document names its kind and version, and the machine, build and front end that made it.
+[ "$(json_eval "$WORK/r.json" '" ".join([d["schema"], d["context"]["front_end"], d["context"]["clock"],
+                                        d["context"]["display_profile"]])')" = "quorvane-results/2 native real portrait565" ] ||
+  fail "r.json's schema or context: $(json_eval "$WORK/r.json" 'd.get("schema"), d.get("context")')"
+[ "$(json_eval "$WORK/r.json" 'd["context"]["program"]["version"] == d["version"] and d["context"]["host"]["os"] != ""')" = True ] ||
+  fail "r.json's context does not name the program or the OS"
 # Every score has a finite, positive precise value beside its tick-based one.
 [ "$(json_eval "$WORK/r.json" 'all(len(s["precise"]["values"]) == 1 and s["precise"]["min"] > 0 and len(s["values"]) == 1
                                    for s in d["scores"].values())')" = True ] || fail "a score has no precise value"
@@ -53,5 +59,18 @@ expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --baseline "$SOURCE_DIR/
 grep -q '^  The baseline has no precise scores (an older file): comparing tick-based medians.$' "$WORK/out" ||
   fail "the older baseline is not named as such: $(cat "$WORK/out")"
 grep -Eq '^  Integer test: [0-9.]+ x baseline \(1112\.7 -> [0-9.]+ fps\)$' "$WORK/out" || fail "no ratio to the older baseline"
+# Five runs or more: the interval of the median instead of the spread, and a line that says what the
+# range of 5 runs covers.
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --runs 5 integer
+grep -Eq '^Score \(summary screen, last run\) +Precise \(virtual clock\): median \[95 % interval\]' "$WORK/out" ||
+  fail "no interval heading: $(head -2 "$WORK/out")"
+grep -Eq '^Integer test: >?[0-9.]+ fps'"$PRECISE"'$' "$WORK/out" && grep -q '^Integer test: .* fps \[' "$WORK/out" ||
+  fail "no interval: $(grep Integer "$WORK/out")"
+grep -q '^With 5 runs an interval is the range: it holds the median with 93.8 % probability (6 runs: 95 %).$' \
+  "$WORK/out" || fail "no coverage line: $(cat "$WORK/out")"
+# A file of the first format (camelCase keys, no schema): compared by its precise medians.
+expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --baseline "$SOURCE_DIR/tests/frontend/fixtures/results-v1.json" integer
+grep -q '^Compared with .*results-v1.json (portrait565), precise medians:$' "$WORK/out" || fail "the v1 baseline: $(cat "$WORK/out")"
+grep -Eq '^  Integer test: [0-9.]+ x baseline \(2709\.7 -> [0-9.]+ fps\)$' "$WORK/out" || fail "no ratio to the v1 baseline"
 
 finish

@@ -56,9 +56,10 @@ compare_golden() {
   fi
 }
 
-# What the results table puts after a score's text: its precise value and unit, and with several runs
-# the spread (coefficient of variation) and the range.
-PRECISE=' +[0-9]+\.[0-9]+ (fps|pts)( ± +[0-9]+\.[0-9] %  \[ *[0-9]+\.[0-9]+ … +[0-9]+\.[0-9]+\])?'
+# What the results table puts after a score's text: its precise value and unit; with 2 to 4 runs the
+# spread (coefficient of variation) and the range, with 5 or more the interval of the median and the
+# outliers; then the CPU-time score where there is one.
+PRECISE=' +[0-9]+\.[0-9]+ (fps|pts)( ± +[0-9]+\.[0-9] %  \[ *[0-9]+\.[0-9]+ … +[0-9]+\.[0-9]+\]| \[ *[0-9]+\.[0-9]+, +[0-9]+\.[0-9]+\]( [0-9]+ outliers?)?)?( +[0-9]+\.[0-9]+ (fps|pts))?'
 
 # json_eval FILE EXPR: prints the Python expression EXPR over the JSON document `d` read from FILE.
 json_eval() {

@@ -23,7 +23,7 @@ grep -qx "quorvane: cannot dump frames into $WORK/raw/summary: it holds 340 fram
 [ "$(find "$WORK/raw/summary" -name '*.rgb565' | wc -l)" = 340 ] || fail "the refused run touched the folder"
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --dump-frames "$WORK/raw" --replace-frames \
   --json "$WORK/replaced.json" summary
-[ "$(find "$WORK/raw/summary" -name '*.rgb565' | wc -l)" = "$(json_eval "$WORK/replaced.json" 'd["frameDumps"]["frames"]')" ] ||
+[ "$(find "$WORK/raw/summary" -name '*.rgb565' | wc -l)" = "$(json_eval "$WORK/replaced.json" 'd["frame_dumps"]["frames"]')" ] ||
   fail "--replace-frames: $(find "$WORK/raw/summary" -name '*.rgb565' | wc -l) frames in the folder for a run of 119"
 [ -f "$WORK/raw/summary/notes.txt" ] || fail "--replace-frames removed a file that is no frame"
 compare_golden summary-last.rgb565 "$WORK/raw/summary/0119.rgb565"
@@ -33,17 +33,17 @@ compare_golden summary-last.rgb565 "$WORK/raw/summary/0119.rgb565"
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --runs 2 --frame-hashes --json "$WORK/hashes.json" float summary
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --dump-frames "$WORK/h" float summary
 for test in float summary; do
-  json_eval "$WORK/hashes.json" "'\\n'.join(d['frameHashes']['$test'])" >"$WORK/ours.txt"
+  json_eval "$WORK/hashes.json" "'\\n'.join(d['frame_hashes']['$test'])" >"$WORK/ours.txt"
   "$QUORVANE_FRAME_HASH" "$WORK/h/$test/"*.rgb565 >"$WORK/theirs.txt"
   cmp -s "$WORK/ours.txt" "$WORK/theirs.txt" || fail "$test: --frame-hashes differs from the dumped frames' hashes"
   grep -qvE '^[0-9a-f]{16}$' "$WORK/ours.txt" && fail "$test: a hash is not 16 lower-case hex digits"
 done
-[ "$(json_eval "$WORK/hashes.json" "sorted(d['frameHashes'])")" = "['float', 'summary']" ] || fail "frameHashes has other tests"
+[ "$(json_eval "$WORK/hashes.json" "sorted(d['frame_hashes'])")" = "['float', 'summary']" ] || fail "frame_hashes has other tests"
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --json "$WORK/plain.json" float
-[ "$(json_eval "$WORK/plain.json" "'frameHashes' in d")" = False ] || fail "frameHashes without --frame-hashes"
+[ "$(json_eval "$WORK/plain.json" "'frame_hashes' in d")" = False ] || fail "frame_hashes without --frame-hashes"
 
 # The results may go into the dumps' folder, which the run makes before it checks its outputs.
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --dump-frames "$WORK/png" --dump-format png --json "$WORK/png/r.json" summary
 [ "$(find "$WORK/png/summary" -name "*.png" | wc -l)" = 119 ] || fail "PNG dumps missing"
-[ "$(json_eval "$WORK/png/r.json" 'd["frameDumps"]["frames"]')" = 119 ] || fail "no results beside the dumps"
+[ "$(json_eval "$WORK/png/r.json" 'd["frame_dumps"]["frames"]')" = 119 ] || fail "no results beside the dumps"
 finish

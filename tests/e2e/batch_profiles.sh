@@ -13,7 +13,7 @@ for device in rotated565 inverted565; do
   gzip -dc "$GOLDEN_DIR/summary-last.rgb565.gz" | cmp -s - "$WORK/$device/summary/$last" ||
     fail "$device: the summary's last frame ($last) differs from portrait"
 done
-# Only where yPitch is above 0 does the summary take a snapshot (one more frame).
+# Only where y_pitch is above 0 does the summary take a snapshot (one more frame).
 [ "$(ls "$WORK/rotated565/summary" | wc -l)" = 119 ] || fail "rotated565: not 119 frames"
 [ "$(ls "$WORK/inverted565/summary" | wc -l)" = 118 ] || fail "inverted565: not 118 frames"
 
@@ -22,7 +22,7 @@ expect_status 0 "$QUORVANE" bench --device portrait555 --device-root "$ROOT" --c
 compare_golden summary-last-555.rgb565 "$WORK/555/summary/$(ls "$WORK/555/summary" | sort | tail -1)"
 
 expect_status 0 "$QUORVANE" bench --device portrait555 --device-root "$ROOT" --json "$WORK/555.json" integer
-[ "$(json_eval "$WORK/555.json" 'd["device"]')" = "{'name': 'portrait555', 'xPitch': 2, 'yPitch': 480, 'format': '5-5-5'}" ] ||
+[ "$(json_eval "$WORK/555.json" 'd["device"]')" = "{'name': 'portrait555', 'x_pitch': 2, 'y_pitch': 480, 'format': '5-5-5'}" ] ||
   fail "the JSON does not name portrait555: $(json_eval "$WORK/555.json" 'd["device"]')"
 # Every test, on every profile, runs to its end (under the asan preset this is the sanitizer's run).
 for device in $("$QUORVANE" --list-devices | awk '{ print $1 }'); do

@@ -48,6 +48,8 @@ printf '{"device": 3' >"$WORK/cut.json"
 echo '{}' >"$WORK/empty.json"
 echo '{"scores": {"integer": {"median": "fast"}}}' >"$WORK/no-numbers.json"
 printf '%s' '{"device": {"name": "a\u0000b\u001b[2Jc"}, "scores": {"integer": {"median": 100}}}' >"$WORK/odd.json"
+echo '{"schema": "other-tool/1", "scores": {"integer": {"median": 100}}}' >"$WORK/other.json"
+echo '{"schema": "quorvane-results/9", "scores": {"integer": {"median": 100}}}' >"$WORK/newer.json"
 baselines=(
   "1|$WORK/no-such.json|No such file or directory"
   "2|$WORK|is a folder, not a file"
@@ -55,6 +57,8 @@ baselines=(
   "2|$WORK/cut.json|parse error"
   "2|$WORK/empty.json|it holds no results"
   "2|$WORK/no-numbers.json|it holds no results"
+  "2|$WORK/other.json|not a Quorvane results file (its schema is other-tool/1)"
+  "2|$WORK/newer.json|written by a newer Quorvane (quorvane-results/9)"
 )
 for row in "${baselines[@]}"; do
   IFS='|' read -r want file message <<<"$row"

@@ -63,7 +63,7 @@ done
 # result: under every limit the 3D test either draws exactly the frames it draws without one, or ends
 # with one line and status 1 and writes no results.
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" --clock virtual --frame-hashes --json "$WORK/whole.json" 3d
-hashes() { json_eval "$1" "' '.join(d['frameHashes']['3d'])"; }
+hashes() { json_eval "$1" "' '.join(d['frame_hashes']['3d'])"; }
 whole=$(hashes "$WORK/whole.json")
 loading=0
 for megabytes in 50 60 70 80 90 100 120; do

@@ -172,6 +172,8 @@ TEST(HostContext, TheRunsSnapshotsGiveLoadThrottlesAndTheBusiestOtherProcesses) 
              {"proc/200/stat", "200 (my (odd) name) S 1 1 1 0 -1 0 0 0 0 0 50 50 0 0 20 0\n"},
              {"proc/300/stat", "300 (idle) S 1 1 1 0 -1 0 0 0 0 0 7 0 0 0 20 0\n"},
              {"proc/400/stat", "400 (old) S 1 1 1 0 -1 0 0 0 0 0 900 0 0 0 20 0\n"},
+             // A kernel worker, with its start time (field 22), which renames itself for each job.
+             {"proc/600/stat", "600 (kworker/0:1-events) I 2 0 0 0 -1 0 0 0 0 0 5000 300 0 0 20 0 1 0 250 0\n"},
              {"proc/self/stat", "this is no process\n"},
              {"proc/99999999999/stat", "99999999999 (too long) R 1 1 1 0 -1 0 0 0 0 0 1 1 0 0 20 0\n"}});
   const RunSnapshot start = TakeRunSnapshot(tree.root());
@@ -180,19 +182,21 @@ TEST(HostContext, TheRunsSnapshotsGiveLoadThrottlesAndTheBusiestOtherProcesses) 
   EXPECT_DOUBLE_EQ(start.load.fifteen, 1.0);
   EXPECT_EQ(start.throttleCount, 15);
   ASSERT_TRUE(start.processes.known);
-  EXPECT_EQ(start.processes.processes.size(), 4u);
+  EXPECT_EQ(start.processes.processes.size(), 5u);
   EXPECT_EQ(start.processes.processes.at(200).name, "my (odd) name");
   EXPECT_EQ(start.processes.processes.at(200).ticks, 100u);
 
   // Ten seconds at 100 ticks a second later: stress-ng took 950 ticks (95 % of a CPU), the odd name
   // 300 (30 %), idle nothing, pid 400 is now another program that has run 20 ticks (2 %), and pid 500
-  // started meanwhile with 150 (15 %).
+  // started meanwhile with 150 (15 %). The worker, renamed, took 5 ticks (0.5 %, too few to name), not
+  // all of its 5305.
   tree.Write({{"proc/loadavg", "4.00 3.00 2.00 5/210 1200\n"},
               {"sys/devices/system/cpu/cpu1/thermal_throttle/core_throttle_count", "8\n"},
               {"proc/100/stat", "100 (stress-ng) R 1 1 1 0 -1 0 0 0 0 0 1900 250 0 0 20 0\n"},
               {"proc/200/stat", "200 (my (odd) name) S 1 1 1 0 -1 0 0 0 0 0 250 150 0 0 20 0\n"},
               {"proc/400/stat", "400 (new) S 1 1 1 0 -1 0 0 0 0 0 20 0 0 0 20 0\n"},
-              {"proc/500/stat", "500 (cc1plus) R 1 1 1 0 -1 0 0 0 0 0 100 50 0 0 20 0\n"}});
+              {"proc/500/stat", "500 (cc1plus) R 1 1 1 0 -1 0 0 0 0 0 100 50 0 0 20 0\n"},
+              {"proc/600/stat", "600 (kworker/0:1-mm_percpu_wq) I 2 0 0 0 -1 0 0 0 0 0 5005 300 0 0 20 0 1 0 250 0\n"}});
   RunSnapshot end = TakeRunSnapshot(tree.root());
   EXPECT_EQ(end.throttleCount, 18);
   const std::vector<BusyProcess> busy = BusiestProcesses(start.processes, end.processes, 10.0, 100, 300);

@@ -183,8 +183,8 @@ TEST(PageProgram, ABenchGivesTheResultsAndHashesOfTheCommandLine) {
   EXPECT_EQ(ours["device"], native["device"]);
   EXPECT_EQ(ours["tests"], native["tests"]);
   EXPECT_EQ(ours["results"], native["results"]);
-  EXPECT_EQ(ours["frameHashes"], native["frameHashes"]);
-  EXPECT_EQ(ours["frameHashes"]["float"].size(), 13u);
+  EXPECT_EQ(ours["frame_hashes"], native["frame_hashes"]);
+  EXPECT_EQ(ours["frame_hashes"]["float"].size(), 13u);
   EXPECT_EQ(result.rows[1].text, "Float test: >10000.000 fps");
   EXPECT_EQ(result.rows[1].value + " " + result.rows[1].unit, "10000.0 fps");
   EXPECT_EQ(result.rows[0].text, "Integer test: N/A yet");

@@ -12,6 +12,7 @@
 
 #include "bench/results.h"
 #include "frontend/core/device_scores.h"
+#include "frontend/report_sample.h"
 #include "frontend/report/results_output.h"
 #include "frontend/core/stats.h"
 #include "handheld/device.h"
@@ -66,13 +67,15 @@ TEST_F(FreshDevice, DeviceScoresComeFromTheRecordsNotTheTexts) {
   EXPECT_EQ(report.precise[SlotRealFloat], std::vector<double>{8000.0});
   EXPECT_EQ(report.values[SlotFloat], std::vector<double>{125.0});
   EXPECT_TRUE(report.values[SlotDisplay].empty());
-  // A test's stretches, in the order it timed them; none newer than the copy itself.
-  const std::vector<Stretch> stretches = StretchesSince(scores, 0);
+  // A test's stretches (both slots are the Float test's), in the order it timed them; none of another
+  // test's, none newer than the copy itself.
+  const std::vector<Stretch> stretches = StretchesOf(scores, IDM_FLOAT_TEST, 0);
   ASSERT_EQ(stretches.size(), 2u);
   EXPECT_EQ(stretches[0].tickMs, 1u);
   EXPECT_DOUBLE_EQ(stretches[0].preciseMs, 1.25);
   EXPECT_EQ(stretches[1].tickMs, 80u);
-  EXPECT_TRUE(StretchesSince(scores, LatestSequence(scores)).empty());
+  EXPECT_TRUE(StretchesOf(scores, IDM_DISPLAY_TEST, 0).empty());
+  EXPECT_TRUE(StretchesOf(scores, IDM_FLOAT_TEST, LatestSequence(scores)).empty());
 }
 
 // The same copy from a running device, taken on its own thread.
@@ -100,30 +103,6 @@ TEST_F(FreshDevice, DeviceScoresAreCopiedOnTheHandheldsThread) {
   EXPECT_EQ(ReadCurrentScores().texts[SlotDisplay], "3670.00 fps");
 }
 
-BenchReport SampleReport() {
-  BenchReport r;
-  r.version = "2.0.0";
-  r.device = "portrait565";
-  r.xPitch = 2;
-  r.yPitch = 480;
-  r.formatFlags = kfDirect565;
-  r.clock = "real";
-  r.runs = 2;
-  r.tests = {"display", "float", "summary"};
-  r.texts = {"200.00 fps", "N/A yet", "N/A yet", "N/A yet", "N/A yet", "N/A yet", ">10000.0"};
-  r.values[SlotDisplay] = {100.0, 200.0};
-  r.precise[SlotDisplay] = {99.5, 199.5};
-  // Real Float under one tick in both runs: the bound as the value, the monotonic time as the precise.
-  r.values[SlotRealFloat] = {10000.0, 10000.0};
-  r.precise[SlotRealFloat] = {41666.7, 40000.0};
-  r.timings["display"] = {{{1835, 1835.25}}, {{1835, 1834.5}}};
-  r.timings["float"] = {{{0, 0.24}}, {{0, 0.25}}};
-  r.timings["summary"] = {{}, {}};
-  r.missingFiles = {"\\Program Files\\Quorvane\\bull.3ds"};
-  r.fileProblems = {{"\\Program Files\\Quorvane\\bull.3ds", "was missing (created empty)"}};
-  return r;
-}
-
 TEST(Output, TableOfOneRunStartsEachLineWithTheSummaryText) {
   BenchReport r = SampleReport();
   r.runs = 1;
@@ -133,7 +112,7 @@ TEST(Output, TableOfOneRunStartsEachLineWithTheSummaryText) {
   r.precise[SlotRealFloat] = {41666.7};
   EXPECT_EQ(TableText(r),
             "Results on portrait565 (1 run)\n"
-            "Score (summary screen)       Precise\n"
+            "Score (summary screen)       Precise (wall clock)\n"
             "Integer test: N/A yet\n"
             "Float test: N/A yet\n"
             "Display test: 200.00 fps      199.50 fps\n"
@@ -145,7 +124,8 @@ TEST(Output, TableOfOneRunStartsEachLineWithTheSummaryText) {
 
 TEST(Output, TableOfSeveralRunsAddsThePreciseMedianSpreadAndRange) {
   const std::string table = TableText(SampleReport());
-  EXPECT_NE(table.find("\nScore (summary screen, last run)  Precise: median ± CV  [min … max]\n"), std::string::npos)
+  EXPECT_NE(table.find("\nScore (summary screen, last run)  Precise (wall clock): median ± CV  [min … max]\n"),
+            std::string::npos)
       << table;
   EXPECT_NE(table.find("\nDisplay test: 200.00 fps           149.50 fps ± 47.3 %  [  99.50 …  199.50]\n"),
             std::string::npos)
@@ -163,62 +143,87 @@ TEST(Output, TableOfSeveralRunsAddsThePreciseMedianSpreadAndRange) {
   }
 }
 
-TEST(Output, JsonSchema) {
-  const nlohmann::ordered_json root = nlohmann::ordered_json::parse(JsonText(SampleReport()));
-  std::vector<std::string> keys;
-  for (const auto& item : root["results"].items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"display", "float", "integer", "flicker", "3d", "mem_cpu", "real_float"}));
-  EXPECT_EQ(root["results"]["display"], "200.00 fps");
-  EXPECT_EQ(root["device"]["name"], "portrait565");
-  EXPECT_EQ(root["device"]["format"], "5-6-5");
-  for (const char* key : {"version", "clock", "runs", "warmup", "tests", "scores", "timings", "missing_files"})
-    EXPECT_TRUE(root.contains(key)) << key;
-
-  const Json& display = root["scores"]["display"];
-  EXPECT_EQ(display["line"], "Display test: 200.00 fps");
-  EXPECT_EQ(display["unit"], "fps");
-  EXPECT_EQ(display["values"], Json::array({100.0, 200.0}));
-  EXPECT_EQ(display["mean"], 150.0);
-  const Json& precise = display["precise"];
-  EXPECT_EQ(precise["values"], Json::array({99.5, 199.5}));
-  for (const char* field : {"mean", "stddev", "median", "min", "max"}) {
-    EXPECT_TRUE(display[field].is_number()) << field;
-    EXPECT_TRUE(precise[field].is_number()) << field;
+// From 5 runs on, the interval of the median replaces the spread, with the outliers counted, and the
+// CPU-time score comes second where there is one; every line keeps within 100 columns.
+TEST(Output, TableOfFiveRunsOrMoreShowsTheIntervalOutliersAndCpuTime) {
+  BenchReport r = SampleReport();
+  r.runs = 6;
+  r.warmup = 1;
+  r.texts[SlotMemCpu] = ">100000.0";
+  r.texts[SlotFlicker] = ">621.00 fps No Flick";
+  // Sorted 100 101 102 103 104 150: the interval is x(1)..x(6), 150 lies past the high fence (107.5).
+  r.precise[SlotDisplay] = {104, 100, 150, 102, 101, 103};
+  r.cpu[SlotDisplay] = {110, 111, 112, 113, 114, 115};
+  r.precise[SlotRealFloat] = {40000, 40100, 40200, 40300, 40400, 40500};
+  r.precise[SlotMemCpu] = {11413.7, 387655.5, 400000, 410000, 420000, 430826.5};
+  r.cpu[SlotMemCpu] = {390000, 391000, 392000, 393000, 394000, 395000};
+  r.precise[SlotFlicker] = {1346.0, 1232.6, 1502.3, 1300, 1400, 1450};
+  const std::string table = TableText(r);
+  EXPECT_EQ(table,
+            "Results on portrait565 (6 runs after 1 warm-up)\n"
+            "Score (summary screen, last run)  Precise (wall clock): median [95 % interval]  CPU time: median\n"
+            "Integer test: N/A yet\n"
+            "Float test: N/A yet\n"
+            "Display test: 200.00 fps            102.50 fps [ 100.00,   150.00] 1 outlier          112.50 fps\n"
+            "Flicker: >621.00 fps No Flick       1373.0 fps [ 1232.6,   1502.3]\n"
+            "3D test: N/A yet\n"
+            "Mem. and CPU score: >100000.0     405000.0 pts [11413.7, 430826.5] 1 outlier        392500.0 pts\n"
+            "Real Float test: >10000.0          40250.0 pts [40000.0,  40500.0]\n")
+      << table;
+  for (size_t at = 0, next; (next = table.find('\n', at)) != std::string::npos; at = next + 1) {
+    std::string line = table.substr(at, next - at);
+    size_t columns = 0;
+    for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+    EXPECT_LE(columns, 100u) << line;
   }
-  EXPECT_DOUBLE_EQ(precise["median"].get<double>(), 149.5);
-  // A 0-tick stretch: finite, positive numbers on both sides.
-  const Json& realFloat = root["scores"]["real_float"];
-  EXPECT_EQ(realFloat["unit"], "pts");
-  EXPECT_EQ(realFloat["values"], Json::array({10000.0, 10000.0}));
-  EXPECT_GT(realFloat["precise"]["min"].get<double>(), 0);
-  // A score no test wrote: empty values and nulls.
-  const Json& none = root["scores"]["3d"];
-  EXPECT_TRUE(none["values"].empty());
-  EXPECT_TRUE(none["mean"].is_null());
-  EXPECT_TRUE(none["precise"]["values"].empty());
-  EXPECT_TRUE(none["precise"]["median"].is_null());
-
-  const Json& stretch = root["timings"]["display"][0][0];
-  EXPECT_EQ(stretch["tick_ms"], 1835);
-  EXPECT_DOUBLE_EQ(stretch["precise_ms"].get<double>(), 1835.25);
-  EXPECT_EQ(root["timings"]["float"][1][0]["tick_ms"], 0);
-  EXPECT_EQ(root["timings"]["summary"], Json::array({Json::array(), Json::array()}));
-  EXPECT_EQ(root["missing_files"][0], "\\Program Files\\Quorvane\\bull.3ds");
-  EXPECT_EQ(root["device_file_problems"][0]["path"], "\\Program Files\\Quorvane\\bull.3ds");
-  EXPECT_EQ(root["device_file_problems"][0]["problem"], "was missing (created empty)");
+  // Five runs: the range, and a line that says what it covers; the web page's cell is the same text.
+  r.runs = 5;
+  r.precise[SlotDisplay] = {104, 100, 150, 102, 101};
+  const std::string five = TableText(r);
+  EXPECT_NE(five.find("\nWith 5 runs an interval is the range: it holds the median with 93.8 % probability "
+                      "(6 runs: 95 %).\n"),
+            std::string::npos)
+      << five;
+  EXPECT_EQ(PreciseCell(TableRows(r)[2]), "102.00 fps [100.00, 150.00] 1 outlier");
+  EXPECT_EQ(TableRows(r)[2].cpu, "112.50 fps");
+  // Four runs keep the spread and the range.
+  r.runs = 4;
+  r.precise[SlotDisplay] = {104, 100, 150, 102};
+  EXPECT_EQ(PreciseCell(TableRows(r)[2]), "103.00 fps ± 21.1 %  [100.00 … 150.00]");
 }
 
-TEST(Output, CsvHasAHeaderAndOneRowPerScoreWithItsPreciseColumn) {
-  const std::string csv = CsvText(SampleReport());
+TEST(Output, TheHeadingNamesTheVirtualClock) {
+  BenchReport r = SampleReport();
+  r.clock = "virtual";
+  EXPECT_NE(TableText(r).find("\nScore (summary screen, last run)  Precise (virtual clock): median ± CV"),
+            std::string::npos)
+      << TableText(r);
+}
+
+std::vector<std::string> CsvRows(const BenchReport& report) {
+  const std::string csv = CsvText(report);
   std::vector<std::string> rows;
   for (size_t at = 0, next; (next = csv.find('\n', at)) != std::string::npos; at = next + 1)
     rows.push_back(csv.substr(at, next - at));
+  return rows;
+}
+
+TEST(Output, CsvHasAHeaderAndOneRowPerScoreWithItsPreciseColumn) {
+  BenchReport report = SampleReport();
+  report.cpu[SlotDisplay] = {98.0, 197.0};
+  const std::vector<std::string> rows = CsvRows(report);
   ASSERT_EQ(rows.size(), 8u);
-  EXPECT_EQ(rows[0], "device,score,line,text,count,mean,stddev,median,min,max,unit,precise,run_1,run_2");
-  EXPECT_EQ(rows[1], "portrait565,integer,Integer test: N/A yet,N/A yet,0,,,,,,fps,,,");
+  // The columns of old first, in their order; the interval of the precise median and the CPU-time
+  // median after them.
+  EXPECT_EQ(rows[0], "device,score,line,text,count,mean,stddev,median,min,max,unit,precise,run_1,run_2,"
+                     "precise_ci_low,precise_ci_high,precise_ci_coverage,cpu_median");
+  EXPECT_EQ(rows[1], "portrait565,integer,Integer test: N/A yet,N/A yet,0,,,,,,fps,,,,,,,");
   EXPECT_EQ(rows[3].rfind("portrait565,display,Display test: 200.00 fps,200.00 fps,2,150,", 0), 0u) << rows[3];
-  const std::string tail = ",100,200,fps,149.5,100,200";  // min, max, unit, precise median, the runs
+  // min, max, unit, precise median, the runs; the interval (2 runs: the range, covering 50 %), the CPU.
+  const std::string tail = ",100,200,fps,149.5,100,200,99.5,199.5,0.5,147.5";
   EXPECT_EQ(rows[3].substr(rows[3].size() - tail.size()), tail) << rows[3];
+  const std::string realFloat = ",40000,41666.7,0.5,";  // no CPU time: an empty last column
+  EXPECT_EQ(rows[7].substr(rows[7].size() - realFloat.size()), realFloat) << rows[7];
 }
 
 std::string ReadFixture(const std::string& name) {
@@ -259,6 +264,48 @@ TEST(Baseline, AnOlderFileIsComparedByItsTickValues) {
   EXPECT_NE(text.find("\n  Integer test: 2.00 x baseline (1112.7 -> 2225.4 fps)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  Display test: 0.02 x baseline (6508.3 -> 150.0 fps)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  3D test: no score in this run\n"), std::string::npos) << text;
+}
+
+// A file of the first format (no "schema", camelCase keys, no context), as the program wrote it until
+// the results document had a version: read as it is, by its precise medians.
+TEST(Baseline, AFileOfTheFirstFormatIsRead) {
+  Json baseline;
+  std::string error;
+  ASSERT_TRUE(ParseBaseline(ReadFixture("results-v1.json"), &baseline, &error)) << error;
+  ASSERT_FALSE(baseline.contains("schema"));
+  ASSERT_TRUE(baseline["device"].contains("xPitch"));
+  BenchReport now = SampleReport();
+  now.precise[SlotInteger] = {2230.0};
+  const std::string text = BaselineText(now, baseline, "v1.json");
+  EXPECT_EQ(text.rfind("Compared with v1.json (portrait565), precise medians:\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  Integer test: 0.82 x baseline (2709.7 -> 2230.0 fps)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  3D test: no score in this run\n"), std::string::npos) << text;
+}
+
+// "schema" names the kind and version of a results document: another program's JSON, or a newer
+// version than this program knows, is refused before the run with one line.
+TEST(Baseline, AnotherKindOrANewerVersionIsRefused) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"schema": "other-tool/1", "scores": {"integer": {"median": 5}}})",
+       "not a Quorvane results file (its schema is other-tool/1)"},
+      {R"({"schema": 2, "scores": {"integer": {"median": 5}}})", "not a Quorvane results file (its schema is 2)"},
+      {R"({"schema": "quorvane-results/3", "scores": {"integer": {"median": 5}}})",
+       "written by a newer Quorvane (quorvane-results/3); this one reads quorvane-results/2 and older files"},
+      {R"({"schema": "x\u001b[2J"})", "not a Quorvane results file (its schema is x\\x1b[2J)"},
+  };
+  for (const auto& c : cases) {
+    Json v;
+    std::string error;
+    EXPECT_FALSE(ParseBaseline(c.text, &v, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  Json v;
+  std::string error;
+  EXPECT_TRUE(ParseBaseline(JsonText(SampleReport()), &v, &error)) << error;
+  EXPECT_EQ(v["schema"], "quorvane-results/2");
 }
 
 TEST(Baseline, MalformedFilesAreRefusedWithTheirLine) {

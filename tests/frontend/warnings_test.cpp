@@ -137,6 +137,10 @@ TEST(Warnings, TheLinesNameWhatWasSeenAndWhatToDo) {
             "Close them if you can.");
   EXPECT_EQ(warnings[3].line.rfind("The CPU-time score of display (0.6 %) is steady", 0), 0u) << warnings[3].line;
   EXPECT_NE(warnings[4].line.find("`sudo cpupower frequency-set -g performance`"), std::string::npos);
+  // Each names the scores it is about; a cause of the machine's names none.
+  EXPECT_EQ(warnings[0].scores, (std::vector<std::string>{"display", "3d"}));
+  EXPECT_TRUE(warnings[1].scores.empty());
+  EXPECT_EQ(warnings[3].scores, (std::vector<std::string>{"display"}));
 }
 
 TEST(Warnings, ASanitizerBuildSaysWhichAndHowToBuildWithout) {

@@ -31,11 +31,11 @@ for (const device of devices) {
     assert.deepEqual(web.results, native.results);
     assert.deepEqual(schema(web), schema(native));
 
-    assert.deepEqual(Object.keys(web.frameHashes), ['display', 'float', 'integer', 'flicker', '3d', 'summary']);
-    for (const [name, hashes] of Object.entries(native.frameHashes)) {
+    assert.deepEqual(Object.keys(web.frame_hashes), ['display', 'float', 'integer', 'flicker', '3d', 'summary']);
+    for (const [name, hashes] of Object.entries(native.frame_hashes)) {
       assert.ok(hashes.length > 0, name);
-      assert.equal(web.frameHashes[name].length, hashes.length, `${name}: frames`);
-      const first = hashes.findIndex((hash, i) => web.frameHashes[name][i] !== hash);
+      assert.equal(web.frame_hashes[name].length, hashes.length, `${name}: frames`);
+      const first = hashes.findIndex((hash, i) => web.frame_hashes[name][i] !== hash);
       assert.equal(first, -1, `${name}: frame ${first + 1} differs from the native build's`);
       for (const hash of hashes) assert.match(hash, /^[0-9a-f]{16}$/);
     }

@@ -37,8 +37,7 @@ struct ProgressLine {
 // Writes to a file through the whole-or-nothing writer, or to stdout for "-" and its other names.
 bool Emit(const std::string& target, const std::string& text, std::string* error) {
   if (frontend::WritesStandardOutput(target)) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    *error = frontend::FlushStandardOutput();
+    *error = frontend::WriteStandardOutput(text);
     return error->empty();
   }
   return frontend::WriteFileAtomic(target, text, error);
@@ -105,9 +104,12 @@ int RunBenchCommand(const Options& options, const std::string& deviceRoot, const
   const bool tableOnStdout = !frontend::WritesStandardOutput(options.json) && !frontend::WritesStandardOutput(options.csv);
   std::string table = TableText(report);
   if (!options.baseline.empty()) table += BaselineText(report, baseline, BaselineName(options));
-  std::fwrite(table.data(), 1, table.size(), tableOnStdout ? stdout : stderr);
-  const std::string tableLost = tableOnStdout ? frontend::FlushStandardOutput() : "";
-  if (!tableOnStdout) std::fflush(stderr);
+  if (!tableOnStdout) std::fwrite(table.data(), 1, table.size(), stderr);
+  const std::string tableLost = tableOnStdout ? frontend::WriteStandardOutput(table) : "";
+  // After the table, why its numbers may not be trusted: on stderr, where such lines go.
+  const std::string warnings = WarningsText(report);
+  std::fwrite(warnings.data(), 1, warnings.size(), stderr);
+  std::fflush(stderr);
 
   int status = 0;
   auto fail = [&](const std::string& error) {

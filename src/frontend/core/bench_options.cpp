@@ -32,7 +32,7 @@ const std::vector<BenchOption>& Table() {
       {"--screenshot", nullptr, OptionReach::Bench, Path(), Field<&BenchRequest::screenshot>(), "FILE.png",
        "save the screen at the end, before the program closes"},
       {"--frame-hashes", "hashes", OptionReach::Bench, Flag(), Field<&BenchRequest::frameHashes>(), nullptr,
-       "every frame's FNV-1a hash in the JSON (frameHashes), to compare builds frame by frame"},
+       "every frame's FNV-1a hash in the JSON (frame_hashes), to compare builds frame by frame"},
       {"--clock", "clock", OptionReach::BenchAndScript, ClockWords(), Field<&BenchRequest::clock>(), nullptr,
        "the device's clock (default {default}; virtual: time moves only when the device waits)"},
       {"--dump-frames", nullptr, OptionReach::BenchAndScript, Path(), Field<&BenchRequest::dumpFrames>(), "DIR",

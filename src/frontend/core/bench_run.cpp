@@ -2,9 +2,11 @@
 #include "frontend/core/bench_run.h"
 
 #include <system_error>
+#include <utility>
 
 #include "frontend/core/bench_options.h"
 #include "frontend/core/device_scores.h"
+#include "frontend/results/host_context.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
@@ -44,12 +46,14 @@ std::string OutOfMemoryError(const handheld::DeviceHandle& device) {
   return work.empty() ? std::string() : "out of memory while " + work;
 }
 
-BenchRun::BenchRun(const frontend::BenchRequest& request) : request_(request), tests_(ChosenTests(request)) {
+BenchRun::BenchRun(const frontend::BenchRequest& request, FrontEndFacts facts)
+    : request_(request), facts_(std::move(facts)), tests_(ChosenTests(request)) {
   Configure(&session_, request);
 }
 
-// After each test the scores are copied on the handheld's thread; the records stored since the copy
-// before are that test's timed stretches. Frames are dumped and hashed in the first run only.
+// After each run the scores are copied on the handheld's thread; in a measured run, every test's
+// timed stretches are the records it stored in that run (each record names its test). Frames are
+// dumped and hashed in the first run only.
 BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::CancelToken& cancel,
                              const ProgressFn& progress) {
   const frontend::BenchRequest& options = request_;
@@ -74,12 +78,15 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
     default: return fail("the program ended before the benchmark could start");
   }
   DeviceScores scores = ReadDeviceScores(device);
-  uint32_t seen = LatestSequence(scores);
+  results::HostContext& context = result->report.context = results::ReadHostContext();
+  if (!facts_.frontEnd.empty()) context.frontEnd = facts_.frontEnd;
+  context.userAgent = facts_.userAgent;
+  const results::RunSnapshot start = results::TakeRunSnapshot();
   int total = options.warmup + options.runs;
   for (int run = 0; run < total; ++run) {
     bool measured = run >= options.warmup;
     bool dumping = run == 0 && (!options.dumpFrames.empty() || options.frameHashes);
-    const uint32_t runStart = seen;
+    const uint32_t runStart = LatestSequence(scores);
     for (size_t t = 0; t < tests.size(); ++t) {
       const TestId& test = *tests[t];
       std::string where = measured ? "run " + std::to_string(run - options.warmup + 1) + "/" + std::to_string(options.runs)
@@ -103,13 +110,15 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
         if (CloseProgram(device, kCloseLimitMs, cancel) == Wait::Cancelled) return cancelled();
         return fail(error);
       }
-      scores = ReadDeviceScores(device);
-      if (measured) result->report.timings[test.name].push_back(StretchesSince(scores, seen));
-      seen = LatestSequence(scores);
     }
-    if (measured) AddRunScores(scores, runStart, &result->report);
+    scores = ReadDeviceScores(device);
+    if (!measured) continue;
+    AddRunScores(scores, runStart, &result->report);
+    for (const TestId* test : tests)
+      result->report.timings[test->name].push_back(StretchesOf(scores, test->command, runStart));
   }
   if (progress) progress("");
+  results::AddRunSnapshots(start, results::TakeRunSnapshot(), &context);
   result->report.texts = scores.texts;
   result->report.missingFiles = handheld::MissingFilesOpened();
   result->report.fileProblems = handheld::DeviceFileProblems();

@@ -49,10 +49,18 @@ using ProgressFn = std::function<void(const std::string& where)>;
 // whatever it drew: every front end ends with this line and status 1, writing no results.
 std::string OutOfMemoryError(const handheld::DeviceHandle& device);
 
+// Who runs the bench, as the results' context names it (results/host_context.h): the front end
+// ("native", "web") and, in a browser, its user agent. An empty front end is what the build is:
+// "web" in the WebAssembly build, else "native".
+struct FrontEndFacts {
+  std::string frontEnd;
+  std::string userAgent;
+};
+
 // One bench: its session (the seam the device starts with) and the driver of the started device.
 class BenchRun {
  public:
-  explicit BenchRun(const frontend::BenchRequest& request);
+  explicit BenchRun(const frontend::BenchRequest& request, FrontEndFacts facts = {});
   BenchRun(const BenchRun&) = delete;
   BenchRun& operator=(const BenchRun&) = delete;
 
@@ -61,11 +69,13 @@ class BenchRun {
   Session& session() { return session_; }
 
   // Every warm-up and measured run on the started device, then the close. The device has ended
-  // unless the status is Stuck or Cancelled.
+  // unless the status is Stuck or Cancelled. The report's context is the machine's and build's, with
+  // the load and the busy processes read at the start of the first run and the end of the last.
   BenchOutcome Drive(handheld::DeviceHandle& device, const frontend::CancelToken& cancel, const ProgressFn& progress);
 
  private:
   const frontend::BenchRequest request_;
+  const FrontEndFacts facts_;
   const std::vector<const TestId*> tests_;
   Session session_;
 };

@@ -24,10 +24,10 @@ uint32_t LatestSequence(const DeviceScores& scores) {
   return latest;
 }
 
-std::vector<Stretch> StretchesSince(const DeviceScores& scores, uint32_t since) {
+std::vector<Stretch> StretchesOf(const DeviceScores& scores, uint32_t test, uint32_t since) {
   std::vector<const ScoreRecord*> newer;
   for (const ScoreRecord& record : scores.records)
-    if (record.sequence > since) newer.push_back(&record);
+    if (record.test == test && record.sequence > since) newer.push_back(&record);
   std::sort(newer.begin(), newer.end(), [](const ScoreRecord* a, const ScoreRecord* b) { return a->sequence < b->sequence; });
   std::vector<Stretch> stretches;
   for (const ScoreRecord* record : newer)

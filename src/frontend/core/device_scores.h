@@ -22,8 +22,9 @@ DeviceScores ReadDeviceScores(handheld::DeviceHandle& device);
 // The highest record sequence in the copy: stretches stored later are newer than this copy.
 uint32_t LatestSequence(const DeviceScores& scores);
 
-// The stretches stored after sequence `since`, in the order they were timed (a test's timings).
-std::vector<Stretch> StretchesSince(const DeviceScores& scores, uint32_t since);
+// The stretches that `test` (its menu command, as the records name it) stored after sequence `since`,
+// in the order they were timed: that test's timings in one run.
+std::vector<Stretch> StretchesOf(const DeviceScores& scores, uint32_t test, uint32_t since);
 
 // Adds one measured run to the report: for every slot stored after sequence `since`, its tick-based
 // value (the number its text shows) and its precise value.

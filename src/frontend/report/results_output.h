@@ -1,6 +1,9 @@
-// What a bench run reports and the shapes it takes: the table, JSON and CSV, and the comparison with
-// an earlier JSON file (--baseline). Every score is named by the score table (bench/scores.h): JSON
-// lists them in ResultTable's order, the table and CSV in the summary screen's.
+// What a bench run reports, as one record (BenchReport), and the shapes it takes: each reporter is a
+// plain function of the record, in a file of its own: the table (table_report.cpp), JSON
+// (json_report.cpp), CSV (csv_report.cpp) and the comparison with an earlier JSON file
+// (baseline_report.cpp); every number they show is formatted by number_format.h. Every score is named
+// by the score table (bench/scores.h): JSON lists them in ResultTable's order, the table and CSV in the
+// summary screen's.
 //
 // Two numbers per score and run: the tick-based value (the number its text shows, a lower bound when
 // the stretch took under one tick) and the precise value (the same formula over the monotonic time).
@@ -10,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,17 +22,18 @@
 #include "bench/results.h"
 #include "bench/scores.h"
 #include "frontend/report/table_format.h"
+#include "frontend/results/host_context.h"
+#include "frontend/results/warnings.h"
 #include "handheld/files.h"
 
 namespace batch {
 
-// "Integer test: 123.45 fps", cut to the summary's 104-byte line as the screen would cut it.
-std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText);
-
-// One timed stretch of a test: its ticks, and the monotonic clock's duration of the same stretch.
+// One timed stretch of a test: its ticks, the monotonic clock's duration of the same stretch, and the
+// handheld thread's CPU time over it.
 struct Stretch {
   uint32_t tickMs = 0;
   double preciseMs = 0;
+  std::optional<double> cpuMs;   // the handheld thread's CPU time over the stretch; none where not available
 };
 
 struct BenchReport {
@@ -42,6 +47,7 @@ struct BenchReport {
   std::array<std::string, kResultSlots> texts;           // slot texts after the last run, by slot
   std::array<std::vector<double>, kResultSlots> values;  // each measured run's tick-based value, by slot
   std::array<std::vector<double>, kResultSlots> precise; // ... and its precise value
+  std::array<std::vector<double>, kResultSlots> cpu;   // each measured run's CPU-time precise value, by slot (empty: not available or not given)
   // Per test id: per measured run, its timed stretches in the order they were timed.
   std::map<std::string, std::vector<std::vector<Stretch>>> timings;
   std::vector<std::string> missingFiles;                  // device files the run created empty
@@ -54,18 +60,44 @@ struct BenchReport {
   // Frame hashes (--frame-hashes): per test id, every frame's hash in drawing order (frame_hash.h).
   bool hashed = false;
   std::map<std::string, std::vector<uint64_t>> frameHashes;
+  // Per test id: per measured run, every frame's present time in ms since the test's command was delivered.
+  std::map<std::string, std::vector<std::vector<double>>> frameTimes;
+  // The machine and build that ran it, with the run's load and busy processes (results/host_context.h).
+  results::HostContext context;
 };
 
+// The "result may be unstable" warnings of the report's scores and context (results/warnings.h); none
+// on the virtual clock, whose times say nothing of the machine (warnings_report.cpp).
+std::vector<results::Warning> ReportWarnings(const BenchReport& report);
+// The same, as printed after the table: "quorvane: warning: ...", one line each.
+std::string WarningsText(const BenchReport& report);
+
+// The kind and version of the results document, its first key ("schema"). Files without it were
+// written before it existed (camelCase keys, no context); they still read.
+inline constexpr const char* kResultsKind = "quorvane-results/";
+inline constexpr const char* kResultsSchema = "quorvane-results/2";
+
+// "Integer test: 123.45 fps", cut to the summary's 104-byte line as the screen would cut it.
+std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText);
+
+// The table (table_report.cpp); its row and cell are shared with the page (table_format.h).
 // The seven rows in the summary screen's order.
 std::array<TableRow, kResultSlots> TableRows(const BenchReport& report);
-
+// The table: "Results on DEVICE (N runs ...)", a heading that names the clock of each column, and the
+// seven rows; the summary's texts first, exactly.
 std::string TableText(const BenchReport& report);
+
+// JSON (json_report.cpp).
 nlohmann::ordered_json JsonDocument(const BenchReport& report);
 std::string JsonText(const BenchReport& report);
+
+// CSV (csv_report.cpp).
 std::string CsvText(const BenchReport& report);
 
-// Reads a results file for --baseline. False, with one line in *error, when `text` is not a JSON object
-// or holds no results (no score with a median, as in "{}").
+// The baseline (baseline_report.cpp). Reads a results file for --baseline: this version's, or one
+// written before (no "schema", camelCase keys). False, with one line in *error, when `text` is not a
+// JSON object, names another kind or a newer version in "schema", or holds no results (no score with a
+// median, as in "{}").
 bool ParseBaseline(const std::string& text, nlohmann::json* baseline, std::string* error);
 // "Compared with NAME (device), …:" and one line per score: this run's median over the baseline's
 // (any finite value shows as it is: past 1e15, or too small for its decimals, in scientific notation).

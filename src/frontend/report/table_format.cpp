@@ -1,14 +1,9 @@
 // The results table's words and precise cells (see table_format.h).
 #include "frontend/report/table_format.h"
 
+#include "frontend/report/number_format.h"
+
 namespace batch {
-namespace {
-
-std::string PadLeft(const std::string& text, size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
-}  // namespace
 
 std::string RunsPhrase(int runs, int warmup) {
   std::string text = std::to_string(runs) + (runs == 1 ? " run" : " runs");
@@ -16,17 +11,24 @@ std::string RunsPhrase(int runs, int warmup) {
   return text;
 }
 
-std::array<std::string, 2> TableHeadings(int runs) {
-  if (runs > 1) return {"Score (summary screen, last run)", "Precise: median ± CV  [min … max]"};
-  return {"Score (summary screen)", "Precise"};
+std::array<std::string, 3> TableHeadings(int runs, const std::string& clock) {
+  const bool several = runs > 1;
+  const std::string precise = clock == "virtual" ? "Precise (virtual clock)" : "Precise (wall clock)";
+  return {several ? "Score (summary screen, last run)" : "Score (summary screen)",
+          runs >= kIntervalRuns ? precise + ": median [95 % interval]"
+          : several             ? precise + ": median ± CV  [min … max]"
+                                : precise,
+          several ? "CPU time: median" : "CPU time"};
 }
 
-std::string PreciseCell(const TableRow& row, const CellWidths& widths) {
+std::string PreciseCell(const TableRow& row, const CellWidths& w) {
   if (row.value.empty()) return "";
-  std::string cell = PadLeft(row.value, widths.value) + " " + row.unit;
-  if (!row.cv.empty()) {
-    cell += " ± " + PadLeft(row.cv, widths.cv) + " %  [" + PadLeft(row.min, widths.min) + " … " +
-            PadLeft(row.max, widths.max) + "]";
+  std::string cell = PadLeft(row.value, w.value) + " " + row.unit;
+  if (!row.low.empty()) {
+    cell += " [" + PadLeft(row.low, w.low) + ", " + PadLeft(row.high, w.high) + "]";
+    if (!row.outliers.empty()) cell += " " + row.outliers;
+  } else if (!row.cv.empty()) {
+    cell += " ± " + PadLeft(row.cv, w.cv) + " %  [" + PadLeft(row.min, w.min) + " … " + PadLeft(row.max, w.max) + "]";
   }
   return cell;
 }

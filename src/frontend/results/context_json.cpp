@@ -12,7 +12,11 @@ Json Load(const LoadAverage& load) {
   return load.known ? Json::array({load.one, load.five, load.fifteen}) : Json(nullptr);
 }
 
-Json KnownOrNull(double value, bool known) { return known ? Json(value) : Json(nullptr); }
+// A count or a size, written as a whole number.
+template <typename Whole>
+Json KnownOrNull(Whole value, bool known) {
+  return known ? Json(value) : Json(nullptr);
+}
 
 std::string Text(const Json& group, const char* key, const char* otherwise = kUnknown) {
   const auto it = group.find(key);
@@ -80,14 +84,14 @@ Json ContextToJson(const HostContext& context) {
       {"host",
        {{"os", context.os}, {"kernel", context.kernel}, {"arch", context.arch}, {"cpu_model", context.cpuModel},
         {"logical_cores", KnownOrNull(context.logicalCores, context.logicalCores > 0)},
-        {"memory_bytes", KnownOrNull(static_cast<double>(context.memoryBytes), context.memoryBytes > 0)},
+        {"memory_bytes", KnownOrNull(context.memoryBytes, context.memoryBytes > 0)},
         {"governor", context.governor}, {"virtualization", context.virtualization},
         {"virtualization_hints", context.virtualizationHints}}},
       {"run",
        {{"load_at_start", Load(context.loadAtStart)}, {"load_at_end", Load(context.loadAtEnd)},
         {"memory_available_bytes",
-         KnownOrNull(static_cast<double>(context.memoryAvailableBytes), context.memoryAvailableBytes > 0)},
-        {"throttles", KnownOrNull(static_cast<double>(context.throttlesDuringRun), context.throttlesDuringRun >= 0)},
+         KnownOrNull(context.memoryAvailableBytes, context.memoryAvailableBytes > 0)},
+        {"throttles", KnownOrNull(context.throttlesDuringRun, context.throttlesDuringRun >= 0)},
         {"busy_processes", busy}}},
   };
 }

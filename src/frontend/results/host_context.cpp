@@ -1,15 +1,17 @@
 // Reading the host's facts from its /proc and /sys files (the list is in the header).
 #include "frontend/results/host_context.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace results {
 namespace {
@@ -22,14 +24,74 @@ constexpr bool kInBrowser = true;  // no /proc nor /sys: every host fact is "not
 constexpr bool kInBrowser = false;
 #endif
 
+// Files are read and parsed with the C library alone, never a stream: this runs during a bench, when
+// the device may have taken every descriptor there is (`ulimit -n`), and then a failed open must be
+// an unknown fact and nothing more (under UBSan, the first type check of a stream object needs a
+// descriptor of its own, and fails the run without one).
+constexpr size_t kMostBytes = size_t{16} << 20;  // more than any /proc or /sys file of ours holds
+
 // The whole of a small file, or false when it cannot be read.
 bool ReadText(const std::string& root, const std::string& path, std::string* text) {
-  std::ifstream in(fs::path(root) / path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream out;
-  out << in.rdbuf();
-  *text = out.str();
-  return !in.bad();
+  const int fd = ::open((fs::path(root) / path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text->clear();
+  char buffer[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    text->append(buffer, static_cast<size_t>(got));
+    if (text->size() > kMostBytes) break;
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Calls `take` with each line of `text`, without its newline, until it returns true.
+template <typename Take>
+void ForEachLine(const std::string& text, Take take) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    if (take(text.substr(at, end - at))) return;
+    at = end + 1;
+  }
+}
+
+// Each whitespace-separated word of `text`.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  const char* const space = " \t\r\n\f\v";
+  for (size_t at = text.find_first_not_of(space); at != std::string::npos;) {
+    const size_t end = text.find_first_of(space, at);
+    words.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? end : text.find_first_not_of(space, end);
+  }
+  return words;
+}
+
+// The names in a folder (not "." and ".."), or false when it cannot be read.
+bool FolderNames(const std::string& folder, std::vector<std::string>* names) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(name);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+// A whole number that is all of `text`.
+bool WholeNumber(const std::string& text, long long* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  *value = std::strtoll(text.c_str(), &end, 10);
+  return errno == 0 && end == text.c_str() + text.size();
 }
 
 std::string Trim(const std::string& text) {
@@ -51,13 +113,14 @@ std::string OrUnknown(const std::string& value) { return value.empty() ? kUnknow
 // The value of the first "key<sep>value" line of `text` whose key is `key` (cpuinfo's "model name\t: X",
 // meminfo's "MemTotal:  8000 kB", os-release's KEY="value").
 std::string Field(const std::string& text, const std::string& key, char separator) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
+  std::string value;
+  ForEachLine(text, [&](const std::string& line) {
     const size_t at = line.find(separator);
-    if (at == std::string::npos || Trim(line.substr(0, at)) != key) continue;
-    return Trim(line.substr(at + 1));
-  }
-  return "";
+    if (at == std::string::npos || Trim(line.substr(0, at)) != key) return false;
+    value = Trim(line.substr(at + 1));
+    return true;
+  });
+  return value;
 }
 
 std::string OsName(const std::string& root) {
@@ -107,14 +170,18 @@ std::string CpuModel(const std::string& cpuinfo) {
 int CountCpuList(const std::string& list) {
   constexpr long long kMostCpus = 1 << 20;
   long long count = 0;
-  std::istringstream parts(list);
-  for (std::string part; std::getline(parts, part, ',');) {
+  for (size_t at = 0; at < list.size();) {
+    const size_t end = std::min(list.find(',', at), list.size());
+    const std::string part = Trim(list.substr(at, end - at));
+    at = end + 1;
+    const size_t dash = part.find('-', 1);
     long long first = 0, last = 0;
-    char dash = 0;
-    std::istringstream range(part);
-    if (!(range >> first) || first < 0 || first >= kMostCpus) return 0;
+    if (!WholeNumber(Trim(part.substr(0, dash)), &first) || first < 0 || first >= kMostCpus) return 0;
     last = first;
-    if (range >> dash && (dash != '-' || !(range >> last) || last < first || last >= kMostCpus)) return 0;
+    if (dash != std::string::npos &&
+        (!WholeNumber(Trim(part.substr(dash + 1)), &last) || last < first || last >= kMostCpus)) {
+      return 0;
+    }
     count += last - first + 1;
     if (count > kMostCpus) return 0;
   }
@@ -125,10 +192,10 @@ int LogicalCores(const std::string& root, const std::string& cpuinfo) {
   const int online = CountCpuList(FirstLine(root, "sys/devices/system/cpu/online"));
   if (online > 0) return online;
   int processors = 0;
-  std::istringstream lines(cpuinfo);
-  for (std::string line; std::getline(lines, line);) {
+  ForEachLine(cpuinfo, [&processors](const std::string& line) {
     if (line.rfind("processor", 0) == 0 && line.find(':') != std::string::npos) ++processors;
-  }
+    return false;
+  });
   return processors;
 }
 
@@ -140,11 +207,8 @@ uint64_t MeminfoBytes(const std::string& meminfo, const char* key) {
 }
 
 bool HasWord(const std::string& line, const std::string& word) {
-  std::istringstream words(line);
-  for (std::string w; words >> w;) {
-    if (w == word) return true;
-  }
-  return false;
+  const std::vector<std::string> words = Words(line);
+  return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 // What the DMI strings of a virtual machine hold (the common part of systemd-detect-virt's table;
@@ -177,8 +241,7 @@ void ReadVirtualization(const std::string& root, const std::string& cpuinfo, Hos
   }
   bool container = false;
   for (const char* marker : {".dockerenv", "run/.containerenv", "run/systemd/container"}) {
-    std::error_code error;
-    if (fs::exists(fs::path(root) / marker, error)) {
+    if (::access((fs::path(root) / marker).c_str(), F_OK) == 0) {
       container = true;
       hints.push_back(std::string("/") + marker);
     }
@@ -188,20 +251,21 @@ void ReadVirtualization(const std::string& root, const std::string& cpuinfo, Hos
 
 LoadAverage ReadLoad(const std::string& root) {
   LoadAverage load;
-  std::istringstream in(FirstLine(root, "proc/loadavg"));
-  load.known = static_cast<bool>(in >> load.one >> load.five >> load.fifteen);
+  load.known = std::sscanf(FirstLine(root, "proc/loadavg").c_str(), "%lf %lf %lf", &load.one, &load.five,
+                           &load.fifteen) == 3;
   return load;
 }
 
 int64_t ThrottleCount(const std::string& root) {
-  std::error_code error;
   int64_t total = -1;
-  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(root) / "sys/devices/system/cpu", error)) {
-    const std::string name = entry.path().filename().string();
+  std::vector<std::string> names;
+  FolderNames((fs::path(root) / "sys/devices/system/cpu").string(), &names);
+  for (const std::string& name : names) {
     if (name.size() < 4 || name.rfind("cpu", 0) != 0 || !std::isdigit(static_cast<unsigned char>(name[3]))) continue;
-    std::istringstream in(FirstLine(root, "sys/devices/system/cpu/" + name + "/thermal_throttle/core_throttle_count"));
-    int64_t count = 0;
-    if (in >> count) total = std::max<int64_t>(total, 0) + count;
+    const std::vector<std::string> words =
+        Words(FirstLine(root, "sys/devices/system/cpu/" + name + "/thermal_throttle/core_throttle_count"));
+    long long count = 0;
+    if (!words.empty() && WholeNumber(words[0], &count)) total = std::max<int64_t>(total, 0) + count;
   }
   return total;
 }
@@ -212,23 +276,23 @@ bool ParseStat(const std::string& line, ProcessSample::Times* times) {
   const size_t open = line.find('('), close = line.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return false;
   times->name = line.substr(open + 1, close - open - 1);
-  std::istringstream fields(line.substr(close + 1));
-  std::string skip;
-  for (int field = 3; field <= 13; ++field) fields >> skip;
-  uint64_t user = 0, system = 0;
-  if (!(fields >> user >> system)) return false;
-  times->ticks = user + system;
+  const std::vector<std::string> fields = Words(line.substr(close + 1));  // fields 3, 4, ...
+  if (fields.size() < 13) return false;
+  long long user = 0, system = 0;
+  if (!WholeNumber(fields[11], &user) || !WholeNumber(fields[12], &system) || user < 0 || system < 0) return false;
+  times->ticks = static_cast<uint64_t>(user) + static_cast<uint64_t>(system);
+  long long start = 0;
+  times->startKnown = fields.size() >= 20 && WholeNumber(fields[19], &start) && start >= 0;
+  times->start = times->startKnown ? static_cast<uint64_t>(start) : 0;
   return true;
 }
 
 ProcessSample SampleProcesses(const std::string& root) {
   ProcessSample sample;
-  std::error_code error;
-  fs::directory_iterator entries(fs::path(root) / "proc", error);
-  if (error) return sample;
+  std::vector<std::string> names;
+  if (!FolderNames((fs::path(root) / "proc").string(), &names)) return sample;
   sample.known = true;
-  for (const fs::directory_entry& entry : entries) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : names) {
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
     const long pid = std::strtol(name.c_str(), nullptr, 10);  // a pid fits an int; anything longer is no pid
     ProcessSample::Times times;
@@ -303,7 +367,9 @@ std::vector<BusyProcess> BusiestProcesses(const ProcessSample& before, const Pro
   for (const auto& [pid, times] : after.processes) {
     if (pid == selfPid) continue;
     const auto earlier = before.processes.find(pid);
-    const bool same = earlier != before.processes.end() && earlier->second.name == times.name &&
+    const bool bothStarts = earlier != before.processes.end() && earlier->second.startKnown && times.startKnown;
+    const bool same = earlier != before.processes.end() &&
+                      (bothStarts ? earlier->second.start == times.start : earlier->second.name == times.name) &&
                       earlier->second.ticks <= times.ticks;
     const uint64_t ticks = same ? times.ticks - earlier->second.ticks : times.ticks;
     const double percent = 100.0 * static_cast<double>(ticks) / static_cast<double>(ticksPerSecond) / seconds;

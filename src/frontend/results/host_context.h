@@ -67,6 +67,11 @@ struct ProcessSample {
   struct Times {
     std::string name;
     uint64_t ticks = 0;
+    // When it started, in ticks since boot (field 22 of stat), where the line has it. A pid whose
+    // start changed is another process; the name alone cannot tell, since the kernel's workers rename
+    // themselves for each job ("kworker/0:1-events", then "kworker/0:1-mm_percpu_wq").
+    bool startKnown = false;
+    uint64_t start = 0;
   };
   std::map<int, Times> processes;
 };
@@ -105,7 +110,8 @@ void AddRunSnapshots(const RunSnapshot& start, const RunSnapshot& end, HostConte
 
 // The processes other than selfPid that took at least minPercent of one CPU between the two samples,
 // at most `limit` of them, busiest first (a process that started in between counts from 0; one
-// whose pid was taken by another in between, from its new start).
+// whose pid was taken by another in between, from its new start: another start time, or where that
+// is not known another name).
 std::vector<BusyProcess> BusiestProcesses(const ProcessSample& before, const ProcessSample& after,
                                           double seconds, long ticksPerSecond, int selfPid,
                                           size_t limit = 5, double minPercent = 1.0);

@@ -122,6 +122,13 @@ double Median(const std::vector<double>& values) {
   return MedianOfSorted(Sorted(values));
 }
 
+double QuantileOfSorted(const std::vector<double>& sorted, double p) {
+  const double h = static_cast<double>(sorted.size() - 1) * p;
+  const size_t below = static_cast<size_t>(std::floor(h));
+  const size_t above = std::min(below + 1, sorted.size() - 1);
+  return sorted[below] + (h - static_cast<double>(below)) * (sorted[above] - sorted[below]);
+}
+
 MedianInterval MedianConfidence(const std::vector<double>& values) {
   MedianInterval interval;
   if (values.empty() || !AllFinite(values)) return interval;
@@ -153,15 +160,9 @@ Outliers TukeyOutliers(const std::vector<double>& values) {
   Outliers outliers;
   if (values.empty() || !AllFinite(values)) return outliers;
   const std::vector<double> sorted = Sorted(values);
-  auto quantile = [&sorted](double p) {
-    const double h = static_cast<double>(sorted.size() - 1) * p;
-    const size_t below = static_cast<size_t>(std::floor(h));
-    const size_t above = std::min(below + 1, sorted.size() - 1);
-    return sorted[below] + (h - static_cast<double>(below)) * (sorted[above] - sorted[below]);
-  };
   outliers.usable = true;
-  outliers.q1 = quantile(0.25);
-  outliers.q3 = quantile(0.75);
+  outliers.q1 = QuantileOfSorted(sorted, 0.25);
+  outliers.q3 = QuantileOfSorted(sorted, 0.75);
   const double iqr = outliers.q3 - outliers.q1;
   outliers.lowFence = outliers.q1 - 1.5 * iqr;
   outliers.highFence = outliers.q3 + 1.5 * iqr;

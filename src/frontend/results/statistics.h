@@ -45,6 +45,10 @@ inline constexpr size_t kExactLimit = 50;  // the U distribution is exact up to 
 // NaN for no values or a non-finite value.
 double Median(const std::vector<double>& values);
 
+// The p-quantile (0 ≤ p ≤ 1) of finite values sorted in ascending order (at least one), by linear
+// interpolation between order statistics (type 7).
+double QuantileOfSorted(const std::vector<double>& sorted, double p);
+
 struct MedianInterval {
   size_t count = 0;  // 0: no values (or a non-finite one): nothing below is meaningful
   double median = 0;

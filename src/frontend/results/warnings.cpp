@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "frontend/core/stats.h"
+#include "frontend/echo.h"
 
 namespace results {
 namespace {
@@ -60,20 +61,29 @@ std::string SlowBuildLine(const BuildInfo& build) {
 std::vector<Warning> UnstableResultWarnings(const std::vector<ScoreSamples>& scores, const HostContext& context) {
   std::vector<Warning> warnings;
   std::vector<std::string> spreads, steadyOnCpu;
+  std::vector<std::string> unstable, unstableOnWallOnly, withFewRuns;  // score names
   size_t fewestRuns = 0;
   for (const ScoreSamples& score : scores) {
     const double wall = SpreadPercent(score.wall);
     if (wall <= kSteadyPercent) continue;
     spreads.push_back(Printf("%s %sby %.1f %%", score.name.c_str(), spreads.empty() ? "varies " : "", wall));
+    unstable.push_back(score.name);
     fewestRuns = fewestRuns == 0 ? score.wall.size() : std::min(fewestRuns, score.wall.size());
+    if (score.wall.size() < kEnoughRuns) withFewRuns.push_back(score.name);
     const double cpu = SpreadPercent(score.cpu);
-    if (cpu >= 0 && cpu <= kSteadyPercent) steadyOnCpu.push_back(Printf("%s (%.1f %%)", score.name.c_str(), cpu));
+    if (cpu >= 0 && cpu <= kSteadyPercent) {
+      steadyOnCpu.push_back(Printf("%s (%.1f %%)", score.name.c_str(), cpu));
+      unstableOnWallOnly.push_back(score.name);
+    }
   }
   if (!spreads.empty()) {
-    auto add = [&warnings](WarningCause cause, std::string line) { warnings.push_back({cause, std::move(line)}); };
-    add(WarningCause::Spread, "The result may be unstable: " + JoinNames(spreads) +
-                                  " from run to run (the coefficient of variation of the wall-time score; "
-                                  "steady is 5 % or less).");
+    auto add = [&warnings](WarningCause cause, std::string line, std::vector<std::string> about = {}) {
+      warnings.push_back({cause, std::move(line), std::move(about)});
+    };
+    add(WarningCause::Spread,
+        "The result may be unstable: " + JoinNames(spreads) +
+            " from run to run (the coefficient of variation of the wall-time score; steady is 5 % or less).",
+        unstable);
     const double load = std::max(context.loadAtStart.known ? context.loadAtStart.one : 0,
                                  context.loadAtEnd.known ? context.loadAtEnd.one : 0);
     if (context.logicalCores > 0 && load > context.logicalCores) {
@@ -84,7 +94,8 @@ std::vector<Warning> UnstableResultWarnings(const std::vector<ScoreSamples>& sco
     std::vector<std::string> busy;
     for (const BusyProcess& process : context.busyProcesses) {
       if (process.cpuPercent >= kBusyProcessPercent && busy.size() < 3) {
-        busy.push_back(Printf("%s (%.0f %% of a CPU)", process.name.c_str(), process.cpuPercent));
+        // A process names itself: its name is escaped, as everything the environment gives.
+        busy.push_back(Printf("%s (%.0f %% of a CPU)", frontend::EchoText(process.name).c_str(), process.cpuPercent));
       }
     }
     if (!busy.empty()) {
@@ -95,10 +106,11 @@ std::vector<Warning> UnstableResultWarnings(const std::vector<ScoreSamples>& sco
       add(WarningCause::WaitedForCpu,
           "The CPU-time score of " + JoinNames(steadyOnCpu) +
               " is steady where the wall-time one is not: the handheld's thread waited for a CPU, it did not "
-              "work slower. On this machine the CPU-time score is the one to trust.");
+              "work slower. On this machine the CPU-time score is the one to trust.",
+          unstableOnWallOnly);
     }
     if (Known(context.governor) && context.governor != "performance") {
-      add(WarningCause::Governor, "The CPU frequency governor is \"" + context.governor +
+      add(WarningCause::Governor, "The CPU frequency governor is \"" + frontend::EchoText(context.governor) +
                                       "\", which changes the clock speed under the benchmark: run `sudo cpupower "
                                       "frequency-set -g performance` before it (and set it back after).");
     }
@@ -117,7 +129,8 @@ std::vector<Warning> UnstableResultWarnings(const std::vector<ScoreSamples>& sco
     if (fewestRuns < kEnoughRuns) {
       add(WarningCause::TooFewRuns, Printf("Only %zu runs: too few to tell a steady score from luck. Use --runs "
                                            "auto, or --runs 5 or more.",
-                                           fewestRuns));
+                                           fewestRuns),
+          withFewRuns);
     }
     if (warnings.size() == 1) {
       add(WarningCause::NoVisibleCause, "Nothing this program can see explains it: check what else the machine "
@@ -125,8 +138,24 @@ std::vector<Warning> UnstableResultWarnings(const std::vector<ScoreSamples>& sco
     }
   }
   const std::string slow = SlowBuildLine(context.build);
-  if (!slow.empty()) warnings.push_back({WarningCause::SlowBuild, slow});
+  if (!slow.empty()) warnings.push_back({WarningCause::SlowBuild, slow, {}});
   return warnings;
+}
+
+const char* CauseKey(WarningCause cause) {
+  switch (cause) {
+    case WarningCause::Spread: return "spread";
+    case WarningCause::Load: return "load";
+    case WarningCause::BusyProcesses: return "busy_processes";
+    case WarningCause::WaitedForCpu: return "waited_for_cpu";
+    case WarningCause::Governor: return "governor";
+    case WarningCause::VirtualMachine: return "virtual_machine";
+    case WarningCause::Throttling: return "throttling";
+    case WarningCause::TooFewRuns: return "too_few_runs";
+    case WarningCause::NoVisibleCause: return "no_visible_cause";
+    case WarningCause::SlowBuild: return "slow_build";
+  }
+  return "unknown";
 }
 
 }  // namespace results

@@ -42,7 +42,13 @@ enum class WarningCause {
 struct Warning {
   WarningCause cause;
   std::string line;  // one sentence or two, no trailing newline
+  // The scores it is about, by name: the unstable ones (Spread), those steady on the CPU
+  // (WaitedForCpu), those with too few runs (TooFewRuns); none for a cause of the machine's or build's.
+  std::vector<std::string> scores;
 };
+// The cause as the results' JSON names it: "spread", "load", "busy_processes", "waited_for_cpu",
+// "governor", "virtual_machine", "throttling", "too_few_runs", "no_visible_cause", "slow_build".
+const char* CauseKey(WarningCause cause);
 
 std::vector<Warning> UnstableResultWarnings(const std::vector<ScoreSamples>& scores, const HostContext& context);
 

@@ -37,7 +37,7 @@ enum class PageState {
 struct BenchResult {
   bool ok = false;
   std::string error;  // one line when !ok
-  std::string json;   // the `--json` document (with frameHashes when asked)
+  std::string json;   // the `--json` document (with frame_hashes when asked)
   std::string caption;  // "portrait565 (virtual clock, 3 runs)"
   std::array<std::string, 2> headings;             // the table's, for this run's number of runs
   std::array<batch::TableRow, kResultSlots> rows;  // the seven results as the table shows them

@@ -121,7 +121,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_result() {
                         {"caption", result.caption}, {"headings", result.headings}};
   nlohmann::json& rows = out["rows"] = nlohmann::json::array();
   if (result.ok) {
-    for (const batch::TableRow& row : result.rows) rows.push_back({{"text", row.text}, {"precise", batch::PreciseCell(row)}});
+    for (const batch::TableRow& row : result.rows)
+      rows.push_back({{"text", row.text}, {"precise", batch::PreciseCell(row)}, {"cpu", row.cpu}});
   }
   return Keep(&text, out.dump());
 }

@@ -1,0 +1,121 @@
+// The comparison with an earlier results file (`--baseline`), and the reading of that file.
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "frontend/core/stats.h"
+#include "frontend/echo.h"
+#include "frontend/report/number_format.h"
+#include "frontend/report/results_output.h"
+
+namespace batch {
+namespace {
+
+using Json = nlohmann::json;
+
+// The member `key` of `object` when it is a number.
+const Json* NumberAt(const Json* object, const char* key) {
+  if (object == nullptr || !object->is_object()) return nullptr;
+  auto found = object->find(key);
+  return found != object->end() && found->is_number() ? &*found : nullptr;
+}
+
+const Json* ObjectAt(const Json* object, const char* key) {
+  if (object == nullptr || !object->is_object()) return nullptr;
+  auto found = object->find(key);
+  return found != object->end() && found->is_object() ? &*found : nullptr;
+}
+
+// A baseline's scores are compared by their precise medians when any score has precise values, else
+// (a file written before they existed) by the tick-based ones.
+bool HasPreciseScores(const Json* scores) {
+  if (scores == nullptr) return false;
+  for (const auto& entry : scores->items())
+    if (ObjectAt(&entry.value(), "precise") != nullptr) return true;
+  return false;
+}
+
+// The median a baseline's `scores` hold for `score`, precise or tick-based; null when it has none.
+const Json* BaselineMedian(const Json* scores, const ScoreSlotInfo& score, bool precise) {
+  const Json* entry = ObjectAt(scores, score.key);
+  return precise ? NumberAt(ObjectAt(entry, "precise"), "median") : NumberAt(entry, "median");
+}
+
+}  // namespace
+
+bool ParseBaseline(const std::string& text, Json* baseline, std::string* error) {
+  try {
+    *baseline = Json::parse(text);
+  } catch (const Json::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 3, ..." without the library's tag, and cut
+    // short: its "last read: '...'" can hold megabytes of the file. A number too large for a double
+    // ("1e999") is the library's out_of_range, and just as much a malformed file.
+    const std::string what = e.what();
+    const size_t tag = what.find("] ");
+    *error = frontend::EchoText(tag == std::string::npos ? what : what.substr(tag + 2), frontend::kEchoPathChars);
+    return false;
+  }
+  if (!baseline->is_object()) {
+    *error = "not a results object";
+    return false;
+  }
+  // A document that names its kind must be ours, and of a version this program reads; one without
+  // "schema" was written before it existed and reads as it is.
+  if (const auto schema = baseline->find("schema"); schema != baseline->end()) {
+    const std::string kind = kResultsKind;
+    const std::string named = schema->is_string() ? schema->get<std::string>() : schema->dump();
+    if (named.rfind(kind, 0) != 0) {
+      *error = "not a Quorvane results file (its schema is " + frontend::EchoText(named) + ")";
+      return false;
+    }
+    if (named != kResultsSchema) {
+      *error = "written by a newer Quorvane (" + frontend::EchoText(named) + "); this one reads " + kResultsSchema +
+               " and older files";
+      return false;
+    }
+  }
+  // A file with nothing to compare with ('{}', another program's JSON) would make a whole run for
+  // nothing: it is refused before the run.
+  const Json* scores = ObjectAt(baseline, "scores");
+  const bool precise = HasPreciseScores(scores);
+  for (const ScoreSlotInfo& score : kScoreSlots)
+    if (BaselineMedian(scores, score, precise) != nullptr) return true;
+  *error = "it holds no results (no score with a median)";
+  return false;
+}
+
+std::string BaselineText(const BenchReport& report, const Json& baseline, const std::string& name) {
+  std::string out = "Compared with " + name;
+  if (const Json* device = ObjectAt(&baseline, "device"))
+    if (auto deviceName = device->find("name"); deviceName != device->end() && deviceName->is_string())
+      out += " (" + frontend::EchoText(deviceName->get<std::string>()) + ")";
+  const Json* scores = ObjectAt(&baseline, "scores");
+  const bool precise = HasPreciseScores(scores);
+  out += precise ? ", precise medians:\n"
+                 : ":\n  The baseline has no precise scores (an older file): comparing tick-based medians.\n";
+  for (int row = 0; row < kResultSlots; ++row) {
+    const ScoreSlotInfo& score = ScoreOnRow(row);
+    const Json* before = BaselineMedian(scores, score, precise);
+    const Stats now = Summarize(precise ? report.precise[score.slot] : report.values[score.slot]);
+    out += "  " + std::string(ScoreLabel(score)) + ": ";
+    if (now.count == 0) {
+      out += "no score in this run\n";
+      continue;
+    }
+    if (before == nullptr) {
+      out += "no score in the baseline\n";
+      continue;
+    }
+    const double then = before->get<double>();
+    const int decimals = DecimalsFor(std::max(then, now.median));
+    const std::string nowText = ScoreText(now.median, decimals) + " " + score.unit;
+    if (!(then > 0)) {
+      out += nowText + " (baseline " + ScoreText(then, decimals) + ")\n";
+    } else {
+      out += RatioText(now.median, then, 2) + " x baseline (" + ScoreText(then, decimals) + " -> " + nowText + ")\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace batch
