@@ -3,10 +3,11 @@
 
 Every answer carries Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy:
 require-corp, which make the page cross-origin isolated so that its threads get SharedArrayBuffer
-(--no-isolation leaves them out, for testing the page's notice). Files are sent with the MIME type
-their suffix calls for (.wasm must be application/wasm for streaming compilation). Only files inside
-the served folder are sent: a path with `..`, a NUL or a backslash, a symlink that leads outside,
-and folder listings are refused. The first line printed is "Serving DIR at URL"; Ctrl-C stops.
+(--no-isolation leaves them out, as a plain static host does: the page's service worker then adds
+them). Files are sent with the MIME type their suffix calls for (.wasm must be application/wasm for
+streaming compilation). Only files inside the served folder are sent: a path with `..`, a NUL or a
+backslash, a symlink that leads outside, and folder listings are refused. The first line printed is
+"Serving DIR at URL"; Ctrl-C stops.
 
 With --cert (and --key, unless the certificate's file holds the key too) it serves HTTPS: a browser
 gives the page its threads only on a secure address, which from another machine (a phone on the
@@ -28,6 +29,7 @@ TYPES = {
     ".wasm": "application/wasm",
     ".data": "application/octet-stream",
     ".json": "application/json",
+    ".webmanifest": "application/manifest+json",
     ".png": "image/png",
     ".ico": "image/x-icon",
     ".txt": "text/plain; charset=utf-8",
@@ -101,6 +103,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             super().log_message(format, *args)
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        """A browser that goes away in the middle of an answer (a page closed while its service worker
+        fetches the site) is no fault of the server's: only other errors are printed."""
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Serve the web build with the cross-origin isolation headers.")
     parser.add_argument("folder", nargs="?", default="build/web", help="the folder to serve (default: build/web)")
@@ -122,7 +133,7 @@ def main():
     Handler.root = root
     Handler.isolation = not args.no_isolation
     try:
-        server = http.server.ThreadingHTTPServer((args.host, args.port), Handler)
+        server = Server((args.host, args.port), Handler)
     except OSError as error:
         print(f"serve: cannot listen on {args.host}:{args.port}: {error.strerror}", file=sys.stderr)
         return 1

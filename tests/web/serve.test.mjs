@@ -20,6 +20,7 @@ const files = {
   'quorvane.wasm': '\0asm',
   'quorvane.data': 'data',
   'page.css': 'body{}',
+  'manifest.webmanifest': '{}',
   'sub/index.html': 'sub',
   'sub/notes.txt': 'notes',
   'empty/keep.bin': 'x',
@@ -29,6 +30,7 @@ for (const [name, text] of Object.entries(files)) {
   mkdirSync(path.dirname(path.join(site, name)), { recursive: true });
   writeFileSync(path.join(site, name), text);
 }
+writeFileSync(path.join(site, 'large.data'), Buffer.alloc(16 << 20));
 writeFileSync(path.join(outer, 'secret.txt'), 'secret');
 symlinkSync(path.join(outer, 'secret.txt'), path.join(site, 'link-out.txt'));
 symlinkSync(path.join(site, 'sub', 'notes.txt'), path.join(site, 'link-in.txt'));
@@ -72,6 +74,7 @@ const types = [
   ['/quorvane.wasm', 'application/wasm', files['quorvane.wasm']],
   ['/quorvane.data', 'application/octet-stream', files['quorvane.data']],
   ['/page.css', 'text/css; charset=utf-8', files['page.css']],
+  ['/manifest.webmanifest', 'application/manifest+json', files['manifest.webmanifest']],
   ['/sub/', 'text/html; charset=utf-8', files['sub/index.html']],
   ['/odd.xyz', 'application/octet-stream', files['odd.xyz']],
   ['/link-in.txt', 'text/plain; charset=utf-8', files['sub/notes.txt']],
@@ -101,6 +104,24 @@ test('--no-isolation leaves out both headers', async () => {
   assert.equal(answer.status, 200);
   assert.equal(answer.headers['cross-origin-opener-policy'], undefined);
   assert.equal(answer.headers['cross-origin-embedder-policy'], undefined);
+});
+
+// A page closed while its service worker fetches the site: the server goes on without a word.
+test('a client that goes away in the middle of an answer is no error', async () => {
+  await new Promise((resolve, reject) => {
+    const url = new URL(isolated.url);
+    const request = http.get({ host: url.hostname, port: url.port, path: '/large.data' }, (response) => {
+      response.once('data', () => {
+        request.destroy();
+        resolve();
+      });
+    });
+    request.on('error', (error) => { if (!request.destroyed) reject(error); });
+  });
+  // The server notices when its next writes fail; another answer shows it still serves.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.equal((await get(isolated.url, '/index.html')).status, 200);
+  assert.equal(isolated.errors(), '');
 });
 
 test('a folder without the slash is redirected to it', async () => {
