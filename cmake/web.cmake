@@ -83,14 +83,16 @@ add_custom_target(web_device_files ALL DEPENDS ${QUORVANE_WEB_DIR}/quorvane.data
 set(QUORVANE_WEB_LINK_OPTIONS
   -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM)
 
-# The program of the page: quorvane.js + quorvane.wasm. Its pool holds a thread for the handheld, the
-# bench's driver and frame hasher, and one spare. The program starts without waiting for the pool
-# (PTHREAD_POOL_DELAY_LOAD): its workers load beside main(), and the handheld's thread starts when the
-# first is ready (docs/web.md has the figures). Memory: the device and its frames need about 15 MB
-# natively; 128 MB leaves room for the frame slots and the threads' stacks.
+# The program of the page: quorvane.js + quorvane.wasm. The page sizes its thread pool
+# (Module.quorvanePoolSize, set by boot.js): one thread for the handheld, four for a bench (the
+# handheld, the bench's driver and frame hasher, one spare); a thread beyond the pool starts once the
+# main thread yields. The program starts without waiting for the pool (PTHREAD_POOL_DELAY_LOAD): its
+# workers load beside main(), and the handheld's thread starts when its worker is ready (docs/web.md
+# has the figures). Memory: the device and its frames need about 15 MB natively; 128 MB leaves room
+# for the frame slots and the threads' stacks.
 add_executable(quorvane_web ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/web_main.cpp)
 target_link_libraries(quorvane_web PRIVATE q_frontend)
-target_link_options(quorvane_web PRIVATE ${QUORVANE_WEB_LINK_OPTIONS} -sINITIAL_MEMORY=128MB -sPTHREAD_POOL_SIZE=4
+target_link_options(quorvane_web PRIVATE ${QUORVANE_WEB_LINK_OPTIONS} -sINITIAL_MEMORY=128MB -sPTHREAD_POOL_SIZE=Module.quorvanePoolSize
   -sPTHREAD_POOL_DELAY_LOAD
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
 set_target_properties(quorvane_web PROPERTIES OUTPUT_NAME quorvane SUFFIX .js

@@ -3,15 +3,15 @@
 // network and isolates it where the server does not.
 //
 // Contract (window.quorvaneBoot):
-// - On a cross-origin isolated page this starts, as it runs, every fetch the program needs: the
-//   WebAssembly (compiled while it streams in, when served as application/wasm), quorvane.js, its
-//   workers' script, and the device's files (quorvane-data.js + quorvane.data). Nothing is fetched
-//   later: the program's workers run the same script from memory.
+// - On a cross-origin isolated page this starts, as it runs, every fetch the program needs (the
+//   WebAssembly, compiled while it streams in when served as application/wasm; quorvane.js; the
+//   device's files, quorvane-data.js + quorvane.data) and the workers of the program's thread pool
+//   (quorvane.worker.js). Nothing of the program is fetched later: its workers run the fetched script.
 // - load(Module): runs the device files' loader and the program with page.js's Module; a promise that
 //   settles once the program is instantiated, rejected with an Error whose message names the file that
 //   failed. quorvanePage.build is then the build that served the files (the `Quorvane-Build` header of
-//   sw.js), or null when they came from the server itself. Files of two builds (a worker replaced
-//   between two of the fetches) are never run: the page loads again.
+//   sw.js), or null when they came from the server itself. Files of two builds (a service worker
+//   replaced between two of the fetches) are never run: the page loads again.
 // - isolate(): for a page that is not cross-origin isolated: registers sw.js, which adds the two
 //   headers, and loads the page again once the worker is active; a promise rejected when the worker
 //   cannot be installed. null where that cannot help: no service workers (or a file: address, an
@@ -80,7 +80,7 @@
   // Every file of the program, fetched now, in parallel. The scripts may run while the WebAssembly
   // still compiles: `module` is a promise.
   function fetchProgram() {
-    const names = [kWasm, kProgram, kWorker, kDataScript, kData];
+    const names = [kWasm, kProgram, kDataScript, kData];
     const responses = names.map(get);
     const module = responses[0].then(function (r) {
       return compile(r).catch(function () { throw new Error(kWasm); });
@@ -89,19 +89,42 @@
     const bodies = [
       responses[1].then(function (r) { return r.blob(); }),
       responses[2].then(function (r) { return r.blob(); }),
-      responses[3].then(function (r) { return r.blob(); }),
-      responses[4].then(function (r) { return r.arrayBuffer(); }),
+      responses[3].then(function (r) { return r.arrayBuffer(); }),
     ];
     return Promise.all(responses).then(function (all) {
       const builds = all.map(function (r) { return r.headers.get('Quorvane-Build'); });
       return Promise.all(bodies).then(function (b) {
-        return { builds: builds, module: module, program: b[0], worker: b[1], dataScript: b[2], data: b[3] };
+        return { builds: builds, module: module, program: b[0], dataScript: b[1], data: b[2] };
       });
     });
   }
   const program = window.crossOriginIsolated ? fetchProgram() : null;
   // Unhandled until load() takes it: a failure is reported there.
   if (program) program.catch(function () {});
+
+  // The program's thread pool (Module.quorvanePoolSize, cmake/web.cmake): the handheld's thread for the
+  // person's program; a bench adds its driver and its frame hasher, and one to spare. Its workers are
+  // started now, since a worker takes longer to start than the program's files take to arrive.
+  // Emscripten makes its pool with `new Worker(...)` as quorvane.js runs; runProgram() hands it these
+  // then, and ends those not taken.
+  const kPoolSize = new URLSearchParams(location.search).has('bench') ? 4 : 1;
+  let spareWorkers = [];
+  if (program) {
+    for (let i = 0; i < kPoolSize; ++i) spareWorkers.push(new Worker(kWorker));
+  }
+
+  // Runs the program's script, whose pool takes the spare workers.
+  function runProgram(url) {
+    const MadeWorker = window.Worker;
+    window.Worker = function (scriptUrl, options) {
+      return spareWorkers.length ? spareWorkers.shift() : new MadeWorker(scriptUrl, options);
+    };
+    return runScript(url, kProgram).finally(function () {
+      window.Worker = MadeWorker;
+      spareWorkers.forEach(function (worker) { worker.terminate(); });
+      spareWorkers = [];
+    });
+  }
 
   function runScript(url, name) {
     return new Promise(function (resolve, reject) {
@@ -122,8 +145,7 @@
       }
       window.quorvanePage.build = build;
       Module.getPreloadedPackage = function () { return files.data; };
-      const workerUrl = URL.createObjectURL(files.worker);
-      Module.locateFile = function (path, prefix) { return path === kWorker ? workerUrl : prefix + path; };
+      Module.quorvanePoolSize = kPoolSize;
       // The workers run the script the page fetched, rather than fetching it once each.
       Module.mainScriptUrlOrBlob = files.program;
       let instantiated;
@@ -137,7 +159,7 @@
       const dataUrl = URL.createObjectURL(files.dataScript);
       const programUrl = URL.createObjectURL(files.program);
       return runScript(dataUrl, kDataScript)
-        .then(function () { return runScript(programUrl, kProgram); })
+        .then(function () { return runProgram(programUrl); })
         .then(function () { return instance; })
         .finally(function () {
           URL.revokeObjectURL(dataUrl);
