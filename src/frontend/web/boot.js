@@ -91,11 +91,9 @@
       responses[2].then(function (r) { return r.blob(); }),
       responses[3].then(function (r) { return r.arrayBuffer(); }),
     ];
-    return Promise.all(responses).then(function (all) {
-      const builds = all.map(function (r) { return r.headers.get('Quorvane-Build'); });
-      return Promise.all(bodies).then(function (b) {
-        return { builds: builds, module: module, program: b[0], dataScript: b[1], data: b[2] };
-      });
+    return Promise.all([Promise.all(responses)].concat(bodies)).then(function (all) {
+      const builds = all[0].map(function (r) { return r.headers.get('Quorvane-Build'); });
+      return { builds: builds, module: module, program: all[1], dataScript: all[2], data: all[3] };
     });
   }
   const program = window.crossOriginIsolated ? fetchProgram() : null;
@@ -109,8 +107,14 @@
   // then, and ends those not taken.
   const kPoolSize = new URLSearchParams(location.search).has('bench') ? 4 : 1;
   let spareWorkers = [];
-  if (program) {
-    for (let i = 0; i < kPoolSize; ++i) spareWorkers.push(new Worker(kWorker));
+  try {
+    for (let i = 0; program && i < kPoolSize; ++i) spareWorkers.push(new Worker(kWorker));
+  } catch (error) {
+    // The pool then starts its own workers.
+  }
+  function endSpareWorkers() {
+    spareWorkers.forEach(function (worker) { worker.terminate(); });
+    spareWorkers = [];
   }
 
   // Runs the program's script, whose pool takes the spare workers.
@@ -121,8 +125,7 @@
     };
     return runScript(url, kProgram).finally(function () {
       window.Worker = MadeWorker;
-      spareWorkers.forEach(function (worker) { worker.terminate(); });
-      spareWorkers = [];
+      endSpareWorkers();
     });
   }
 
@@ -166,7 +169,10 @@
           URL.revokeObjectURL(programUrl);
         });
     });
-    loaded.catch(keepOffline);
+    loaded.catch(function () {
+      endSpareWorkers();
+      keepOffline();
+    });
     return loaded;
   }
 
