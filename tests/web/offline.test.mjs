@@ -1,7 +1,7 @@
-// The page's service worker in Chromium: after one visit the page runs with the network cut; from a
-// static host that sends no isolation headers it runs once the worker has taken over (one reload);
-// and a page whose cache holds an older build gets the new one whole, never a mix of the two, while a
-// server holding parts of two builds changes nothing.
+// The page's service worker in Chromium: after one visit the page installs as an app and runs with the
+// network cut; from a static host that sends no isolation headers it runs once the worker has taken
+// over (one reload); and a page whose cache holds an older build gets the new one whole, never a mix
+// of the two, while a server holding parts of two builds changes nothing.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -100,27 +100,37 @@ function belowTaskBar(rgba) {
   return rgba.subarray(26 * 240 * 4);
 }
 
-test('after one visit the page runs with the network cut, at any address of the page', async () => {
+test('after one visit the page installs as an app and runs with the network cut, at any address', async () => {
   const context = await freshContext();
   const server = await serve();
-  const { build } = siteBuild(webDir);
-  const page = await openPage(context, server.url);
-  assert.equal(await programRuns(page), null, 'the first visit comes from the server');
-  const online = await settledScreen(page);
-  await workerActive(page);
+  try {
+    const { build } = siteBuild(webDir);
+    const page = await openPage(context, server.url);
+    assert.equal(await programRuns(page), null, 'the first visit comes from the server');
+    const online = await settledScreen(page);
+    await workerActive(page);
+    // Chromium's own test of whether the page installs as an app (manifest, icons, worker); the test's
+    // browser context is a private one, which no page installs from.
+    const client = await page.createCDPSession();
+    assert.deepEqual((await client.send('Page.getAppManifest')).errors, []);
+    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== 'in-incognito'), []);
 
-  await server.stop();
-  await page.setOfflineMode(true);
-  await page.reload({ waitUntil: 'load' });
-  assert.equal(await programRuns(page), build);
-  assert.ok(belowTaskBar(await settledScreen(page)).equals(belowTaskBar(online)), 'the same screen as online');
+    await server.stop();
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'load' });
+    assert.equal(await programRuns(page), build);
+    assert.ok(belowTaskBar(await settledScreen(page)).equals(belowTaskBar(online)), 'the same screen as online');
 
-  // "Start again" and the display selector load the page with a query.
-  await page.goto(`${server.url}index.html?device=portrait555`, { waitUntil: 'load' });
-  assert.equal(await programRuns(page), build);
-  assert.equal(await page.$eval('#profile', (select) => select.value), 'portrait555');
-  assert.deepEqual(page.pageErrors, []);
-  await context.close();
+    // "Start again" and the display selector load the page with a query.
+    await page.goto(`${server.url}index.html?device=portrait555`, { waitUntil: 'load' });
+    assert.equal(await programRuns(page), build);
+    assert.equal(await page.$eval('#profile', (select) => select.value), 'portrait555');
+    assert.deepEqual(page.pageErrors, []);
+  } finally {
+    await server.stop();
+    await context.close();
+  }
 });
 
 test('from a static host without the isolation headers the page runs once its worker has taken over', async () => {
