@@ -69,6 +69,13 @@
     }, function () { throw new Error(name); });
   }
 
+  // The body of `name`'s response, read by `read`, or an Error that names it.
+  function body(name, response, read) {
+    return response.then(function (r) {
+      return read(r).catch(function () { throw new Error(name); });
+    });
+  }
+
   function compile(response) {
     const type = response.headers.get('Content-Type') || '';
     if (WebAssembly.compileStreaming && type.split(';')[0].trim() === 'application/wasm') {
@@ -82,14 +89,13 @@
   function fetchProgram() {
     const names = [kWasm, kProgram, kDataScript, kData];
     const responses = names.map(get);
-    const module = responses[0].then(function (r) {
-      return compile(r).catch(function () { throw new Error(kWasm); });
-    });
+    const module = body(kWasm, responses[0], compile);
     module.catch(function () {});  // reported by load()
+    const blob = function (r) { return r.blob(); };
     const bodies = [
-      responses[1].then(function (r) { return r.blob(); }),
-      responses[2].then(function (r) { return r.blob(); }),
-      responses[3].then(function (r) { return r.arrayBuffer(); }),
+      body(kProgram, responses[1], blob),
+      body(kDataScript, responses[2], blob),
+      body(kData, responses[3], function (r) { return r.arrayBuffer(); }),
     ];
     return Promise.all([Promise.all(responses)].concat(bodies)).then(function (all) {
       const builds = all[0].map(function (r) { return r.headers.get('Quorvane-Build'); });
