@@ -102,22 +102,22 @@
       return { builds: builds, module: module, program: all[1], dataScript: all[2], data: all[3] };
     });
   }
-  const program = window.crossOriginIsolated ? fetchProgram() : null;
-  // Unhandled until load() takes it: a failure is reported there.
-  if (program) program.catch(function () {});
-
   // The program's thread pool (Module.quorvanePoolSize, cmake/web.cmake): the handheld's thread for the
   // person's program; a bench adds its driver and its frame hasher, and one to spare. Its workers are
-  // started now, since a worker takes longer to start than the program's files take to arrive.
-  // Emscripten makes its pool with `new Worker(...)` as quorvane.js runs; runProgram() hands it these
-  // then, and ends those not taken.
+  // started first, since a worker takes longer to start than the program's files take to arrive (and
+  // its small script is then asked for before them). Emscripten makes its pool with `new Worker(...)`
+  // as quorvane.js runs; runProgram() hands it these then, and ends those not taken.
   const kPoolSize = new URLSearchParams(location.search).has('bench') ? 4 : 1;
   let spareWorkers = [];
   try {
-    for (let i = 0; program && i < kPoolSize; ++i) spareWorkers.push(new Worker(kWorker));
+    for (let i = 0; window.crossOriginIsolated && i < kPoolSize; ++i) spareWorkers.push(new Worker(kWorker));
   } catch (error) {
     // The pool then starts its own workers.
   }
+
+  const program = window.crossOriginIsolated ? fetchProgram() : null;
+  // Unhandled until load() takes it: a failure is reported there.
+  if (program) program.catch(function () {});
   function endSpareWorkers() {
     spareWorkers.forEach(function (worker) { worker.terminate(); });
     spareWorkers = [];
