@@ -66,12 +66,14 @@ add_custom_target(web_page ALL DEPENDS ${copied})
 file(GLOB_RECURSE device_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/device/*)
 add_custom_command(
   OUTPUT ${QUORVANE_WEB_DIR}/quorvane.data ${QUORVANE_WEB_DIR}/quorvane-data.js
-  DEPENDS ${device_files}
+  DEPENDS ${device_files} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_pack_stable.cmake
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORVANE_WEB_DIR}
   COMMAND ${CMAKE_COMMAND} -E chdir ${QUORVANE_WEB_DIR}
           python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py quorvane.data
           --preload ${CMAKE_CURRENT_SOURCE_DIR}/device@/device --js-output=quorvane-data.js --no-node
+  COMMAND ${CMAKE_COMMAND} -DLOADER=${QUORVANE_WEB_DIR}/quorvane-data.js -DDATA=${QUORVANE_WEB_DIR}/quorvane.data
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_pack_stable.cmake
   COMMENT "Packing the device's files into quorvane.data"
   VERBATIM)
 add_custom_target(web_device_files ALL DEPENDS ${QUORVANE_WEB_DIR}/quorvane.data)

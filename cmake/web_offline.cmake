@@ -5,7 +5,8 @@
 # the device's files, the manifest and its icons; the probes under tests/ and perf/ are not the page's).
 # Each file's SHA-256 goes into sw.js, which keeps only files with those hashes; the build's name is
 # the first 16 hex digits of the SHA-256 of the list of names and hashes, so it changes exactly when a
-# file of the site changes, and a site built twice from the same sources keeps its name.
+# file of the site changes, and a site built twice from the same sources keeps its name (the packed
+# device files' loader too: cmake/web_pack_stable.cmake).
 if(NOT IS_DIRECTORY "${SITE}" OR NOT EXISTS "${TEMPLATE}")
   message(FATAL_ERROR "web_offline: needs -DSITE=<the built site> and -DTEMPLATE=<sw.js.in>")
 endif()
