@@ -2,7 +2,7 @@
 # by CPack's DEB generator: `cpack -B DIR` in the build tree writes DIR/quorvane_VERSION_ARCH.deb.
 # It installs, under /usr: bin/quorvane; share/quorvane/device (the device root, which the program
 # finds beside its executable); a desktop entry (share/applications/quorvane.desktop) and the
-# icon in four sizes (share/icons/hicolor/NxN/apps/quorvane.png, made by tools/make_icon from the
+# icon in six sizes (share/icons/hicolor/NxN/apps/quorvane.png, made by tools/make_icon from the
 # program's own pixel art), so that the program is in the menu of a Debian-based desktop.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -46,10 +46,16 @@ function(quorvane_web_copy source destination)
   set(copied ${copied} ${destination} PARENT_SCOPE)
 endfunction()
 file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/*.html
-     ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/*.js ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/*.css)
+     ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/*.js ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/*.css
+     ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/*.webmanifest)
 foreach(file ${page_files})
   get_filename_component(name ${file} NAME)
   quorvane_web_copy(${file} ${QUORVANE_WEB_DIR}/${name})
+endforeach()
+# The manifest's icons and the page's own, from the program's pixel art (tools/make_icon's files).
+foreach(size 32 192 512)
+  quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/hicolor/${size}x${size}/apps/quorvane.png
+                    ${QUORVANE_WEB_DIR}/icons/quorvane-${size}.png)
 endforeach()
 quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/tests/web/probe/thread-probe.html ${QUORVANE_WEB_DIR}/tests/thread-probe.html)
 quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/perf/web/timer-probe.html ${QUORVANE_WEB_DIR}/perf/timer-probe.html)
@@ -60,12 +66,14 @@ add_custom_target(web_page ALL DEPENDS ${copied})
 file(GLOB_RECURSE device_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/device/*)
 add_custom_command(
   OUTPUT ${QUORVANE_WEB_DIR}/quorvane.data ${QUORVANE_WEB_DIR}/quorvane-data.js
-  DEPENDS ${device_files}
+  DEPENDS ${device_files} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_pack_stable.cmake
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORVANE_WEB_DIR}
   COMMAND ${CMAKE_COMMAND} -E chdir ${QUORVANE_WEB_DIR}
           python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py quorvane.data
           --preload ${CMAKE_CURRENT_SOURCE_DIR}/device@/device --js-output=quorvane-data.js --no-node
+  COMMAND ${CMAKE_COMMAND} -DLOADER=${QUORVANE_WEB_DIR}/quorvane-data.js -DDATA=${QUORVANE_WEB_DIR}/quorvane.data
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_pack_stable.cmake
   COMMENT "Packing the device's files into quorvane.data"
   VERBATIM)
 add_custom_target(web_device_files ALL DEPENDS ${QUORVANE_WEB_DIR}/quorvane.data)
@@ -77,12 +85,17 @@ add_custom_target(web_device_files ALL DEPENDS ${QUORVANE_WEB_DIR}/quorvane.data
 set(QUORVANE_WEB_LINK_OPTIONS
   -sENVIRONMENT=web,worker -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM)
 
-# The program of the page: quorvane.js + quorvane.wasm. Its pool holds a thread for the page's control,
-# the handheld, and the frame hasher of a bench, and one spare. Memory: the device and its frames need
-# about 15 MB natively; 128 MB leaves room for the frame slots and the threads' stacks.
+# The program of the page: quorvane.js + quorvane.wasm. The page sizes its thread pool
+# (Module.quorvanePoolSize, set by boot.js): one thread for the handheld, four for a bench (the
+# handheld, the bench's driver and frame hasher, one spare); a thread beyond the pool starts once the
+# main thread yields. The program starts without waiting for the pool (PTHREAD_POOL_DELAY_LOAD): its
+# workers load beside main(), and the handheld's thread starts when its worker is ready (docs/web.md
+# has the figures). Memory: the device and its frames need about 15 MB natively; 128 MB leaves room
+# for the frame slots and the threads' stacks.
 add_executable(quorvane_web ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/web_main.cpp)
 target_link_libraries(quorvane_web PRIVATE q_frontend)
-target_link_options(quorvane_web PRIVATE ${QUORVANE_WEB_LINK_OPTIONS} -sINITIAL_MEMORY=128MB -sPTHREAD_POOL_SIZE=4
+target_link_options(quorvane_web PRIVATE ${QUORVANE_WEB_LINK_OPTIONS} -sINITIAL_MEMORY=128MB -sPTHREAD_POOL_SIZE=Module.quorvanePoolSize
+  -sPTHREAD_POOL_DELAY_LOAD
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
 set_target_properties(quorvane_web PROPERTIES OUTPUT_NAME quorvane SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_WEB_DIR})
@@ -92,6 +105,18 @@ add_executable(thread_probe ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/probe/thread_p
 target_link_options(thread_probe PRIVATE ${QUORVANE_WEB_LINK_OPTIONS} -sINITIAL_MEMORY=64MB -sPTHREAD_POOL_SIZE=2)
 set_target_properties(thread_probe PROPERTIES OUTPUT_NAME thread-probe SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${QUORVANE_WEB_DIR}/tests)
+
+# The service worker (sw.js, from src/frontend/web/sw.js.in), written last: it names the build by the
+# hashes of every other file of the site, which it keeps for use without the network.
+add_custom_command(
+  OUTPUT ${QUORVANE_WEB_DIR}/sw.js
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/sw.js.in ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_offline.cmake
+          ${copied} ${QUORVANE_WEB_DIR}/quorvane.data ${QUORVANE_WEB_DIR}/quorvane-data.js quorvane_web
+  COMMAND ${CMAKE_COMMAND} -DSITE=${QUORVANE_WEB_DIR} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/src/frontend/web/sw.js.in
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_offline.cmake
+  COMMENT "Writing the service worker of this build (sw.js)"
+  VERBATIM)
+add_custom_target(web_service_worker ALL DEPENDS ${QUORVANE_WEB_DIR}/sw.js)
 
 # Browser tests: each tests/web/*.test.mjs is one test, run by node against the built site.
 if(QUORVANE_TESTS)

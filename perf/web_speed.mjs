@@ -5,8 +5,8 @@
 // - every timed stretch of the bench: the precise time on the page (?bench=all&runs=R&warmup=1) over
 //   the native program's (quorvane bench --runs R --warmup 1), medians over the rounds, which
 //   alternate between the two so that a change in the machine's load meets both;
-// - the page's load to its first frame: performance.now() when the first screen is drawn, in a fresh
-//   browser context each time (nothing cached).
+// - the page's load to its first frame, and where the time goes (perf/web_load.mjs): a first visit
+//   (a fresh browser context each time, nothing cached) and a visit again (the service worker serves).
 // Prints a table and keeps every figure in build/web-build/artifacts/web-speed.json.
 //
 // Usage: node perf/web_speed.mjs [--rounds N] [--runs R] [--timer-seconds S] [--loads L]
@@ -17,6 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { artifactDir, launch, openPage, readResults, runNative, serve, sourceDir } from '../tests/web/harness.mjs';
+import { describeLoads, measureLoads, median } from './web_load.mjs';
 
 const settings = { rounds: 3, runs: 5, 'timer-seconds': 5, loads: 5 };
 for (let i = 2; i < process.argv.length; i += 2) {
@@ -35,12 +36,6 @@ const kStretches = {
   integer: ['integer: 380 square frames'],
   flicker: ['flicker: 621 tree frames'],
   '3d': ['3d: first frame (Mem. and CPU)', '3d: 251 timer-driven frames'],
-};
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
 // Adds every measured run's precise stretch times of a `--json` document to `into[name]`.
@@ -87,16 +82,8 @@ try {
     name, webMs: median(web[name]), nativeMs: median(native[name]), ratio: median(web[name]) / median(native[name]),
   }));
 
-  // 3. Load to the first frame, nothing cached.
-  figures.firstFrameMs = [];
-  for (let i = 0; i < settings.loads; ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.goto(server.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.quorvanePage.firstFrameMs !== null, { timeout: 60000 });
-    figures.firstFrameMs.push(await page.evaluate(() => window.quorvanePage.firstFrameMs));
-    await context.close();
-  }
+  // 3. Load to the first frame.
+  figures.loads = await measureLoads(browser, server.url, settings.loads);
 } finally {
   await browser.close();
   await server.stop();
@@ -112,6 +99,7 @@ console.log('  stretch                             web ms   native ms   web/nati
 for (const s of figures.stretches) {
   console.log(`  ${s.name.padEnd(34)} ${fixed(s.webMs, 2).padStart(8)} ${fixed(s.nativeMs, 2).padStart(11)} ${fixed(s.ratio, 2).padStart(12)}`);
 }
-console.log(`Load to first frame, ms: ${figures.firstFrameMs.map((x) => fixed(x, 0)).join(', ')} (median ${fixed(median(figures.firstFrameMs), 0)})`);
+console.log(`Load to first frame, medians of ${settings.loads}:`);
+for (const line of describeLoads(figures.loads)) console.log(line);
 mkdirSync(artifactDir, { recursive: true });
 writeFileSync(path.join(artifactDir, 'web-speed.json'), JSON.stringify(figures, null, 2) + '\n');

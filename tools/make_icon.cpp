@@ -1,7 +1,8 @@
-// make_icon DIR: the program's icon for desktop menus, made from icon 101's pixel art
-// (src/app/art.cpp) and nothing else. Writes DIR/hicolor/NxN/apps/quorvane.png for N = 32 (the
-// art's own size), 64, 128 and 256: each art pixel a square of N / 32 pixels (nearest neighbour, so the
-// pixel art stays sharp), as a paletted PNG in the art's own 24-bit colours. The same bytes every time:
+// make_icon DIR: the program's icon for desktop menus and for the web page's home-screen icon, made
+// from icon 101's pixel art (src/app/art.cpp) and nothing else. Writes DIR/hicolor/NxN/apps/quorvane.png
+// for N = 32 (the art's own size), 64, 128, 192, 256 and 512 (192 and 512 are the sizes a web app's
+// manifest names): each art pixel a square of N / 32 pixels (nearest neighbour, so the pixel art stays
+// sharp), as a paletted PNG in the art's own 24-bit colours. The same bytes every time:
 // tools.icon_is_reproducible checks the copies committed in packaging/icons/. Exit 1 when a file
 // cannot be written.
 #include <png.h>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kScales[] = {1, 2, 4, 8};
+constexpr int kScales[] = {1, 2, 4, 6, 8, 16};
 
 // Kept free of C++ objects with destructors between setjmp and the end, so a longjmp out of libpng
 // skips nothing that needs cleaning up.

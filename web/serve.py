@@ -3,10 +3,11 @@
 
 Every answer carries Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy:
 require-corp, which make the page cross-origin isolated so that its threads get SharedArrayBuffer
-(--no-isolation leaves them out, for testing the page's notice). Files are sent with the MIME type
-their suffix calls for (.wasm must be application/wasm for streaming compilation). Only files inside
-the served folder are sent: a path with `..`, a NUL or a backslash, a symlink that leads outside,
-and folder listings are refused. The first line printed is "Serving DIR at URL"; Ctrl-C stops.
+(--no-isolation leaves them out, as a plain static host does: the page's service worker then adds
+them). Files are sent with the MIME type their suffix calls for (.wasm must be application/wasm for
+streaming compilation). Only files inside the served folder are sent: a path with `..`, a NUL or a
+backslash, a symlink that leads outside, and folder listings are refused. The first line printed is
+"Serving DIR at URL"; Ctrl-C stops.
 
 Whoever reaches the port cannot hold the server: at most --max-connections connections are served at
 once (more wait in the listen queue), and a connection that has not sent a whole request head within
@@ -41,6 +42,7 @@ TYPES = {
     ".wasm": "application/wasm",
     ".data": "application/octet-stream",
     ".json": "application/json",
+    ".webmanifest": "application/manifest+json",
     ".png": "image/png",
     ".ico": "image/x-icon",
     ".txt": "text/plain; charset=utf-8",

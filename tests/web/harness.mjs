@@ -7,7 +7,9 @@
 //   (default /usr/bin/chromium); QUORVANE_NATIVE the native program the page is compared with
 //   (default: build/default/quorvane).
 // - The browser and the native program run with TZ=UTC, so that the task bar's clock reads alike.
-// - serve() starts web/serve.py on a free port of 127.0.0.1 and returns { url, stop, pid, log }.
+// - serve() starts web/serve.py on a free port of 127.0.0.1 and returns { url, stop, pid, log };
+//   staticServer() starts Python's plain `http.server` there instead, a static host that sends no
+//   isolation headers.
 // - launch() returns a browser with its own empty profile, removed again by close(). As root,
 //   Chromium runs only without its sandbox; the other flags keep it from reaching for networks this
 //   machine does not have.
@@ -41,8 +43,19 @@ const puppeteer = (() => {
 export function serve({ isolation = true, root = webDir, extra = [], quiet = true } = {}) {
   const args = [path.join(sourceDir, 'web', 'serve.py'), '--port', '0', ...(quiet ? ['--quiet'] : []), root, ...extra];
   if (!isolation) args.push('--no-isolation');
-  // A group of its own: where python3 is a wrapper (pyenv's) that does not exec, the server is its
-  // child, and stop() must end both.
+  return startServer(args, /at (https?:\/\/\S+)/, (match) => match[1], quiet);
+}
+
+export function staticServer(root = webDir) {
+  return startServer(['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', root, '0'],
+    /port (\d+)/, (match) => `http://127.0.0.1:${match[1]}/`, false);
+}
+
+// Starts python3 with `args`; resolves once its standard output matches `started` (the address). Its
+// standard error goes to ours when `quiet`, else it is kept for log() (http.server logs every request
+// there). A group of its own: where python3 is a wrapper (pyenv's) that does not exec, the server is
+// its child, and stop() must end both.
+function startServer(args, started, address, quiet) {
   const child = spawn('python3', args, { stdio: ['ignore', 'pipe', quiet ? 'inherit' : 'pipe'], detached: true });
   let log = '';
   child.stderr?.on('data', (chunk) => { log += chunk; });
@@ -56,10 +69,10 @@ export function serve({ isolation = true, root = webDir, extra = [], quiet = tru
     const timer = setTimeout(() => { stop(); reject(new Error('the server did not start within 60 s')); }, 60000);
     child.stdout.on('data', (chunk) => {
       text += chunk;
-      const match = /at (https?:\/\/\S+)/.exec(text);
+      const match = started.exec(text);
       if (match) {
         clearTimeout(timer);
-        resolve({ url: match[1], stop, pid: child.pid, log: () => log });
+        resolve({ url: address(match), stop, pid: child.pid, log: () => log });
       }
     });
     child.once('exit', (code) => {
@@ -109,16 +122,29 @@ export function browserAndServer() {
   return shared;
 }
 
-// A new page that fails the test on any uncaught error of the page, and keeps its console.
-export async function openPage(browser, url, { width = 800, height = 900, deviceScaleFactor = 1 } = {}) {
+// A new page (of a browser or one of its contexts) that fails the test on any uncaught error of the
+// page, and keeps its console and the number of times it loaded (page.loads). `init`, when given, runs
+// in every document of the page before its own scripts.
+export async function openPage(browser, url, { width = 800, height = 900, deviceScaleFactor = 1, init = null } = {}) {
   const page = await browser.newPage();
   page.consoleLines = [];
   page.pageErrors = [];
+  page.loads = 0;
   page.on('console', (message) => page.consoleLines.push(`${message.type()}: ${message.text()}`));
   page.on('pageerror', (error) => page.pageErrors.push(String(error)));
+  page.on('load', () => ++page.loads);
+  if (init !== null) await page.evaluateOnNewDocument(init);
   await page.setViewport({ width, height, deviceScaleFactor });
   await page.goto(url, { waitUntil: 'load' });
   return page;
+}
+
+// Waits until the page's program runs for the person (quorvanePage.firstFrameMs set: a frame was
+// drawn; the state is running), and returns the build that served it (quorvanePage.build).
+export async function programRuns(page, { timeoutMs = 60000 } = {}) {
+  await page.waitForFunction(() => window.quorvanePage?.firstFrameMs != null && window.Module?._qv_state?.() === 1,
+    { timeout: timeoutMs, polling: 50 });
+  return page.evaluate(() => window.quorvanePage.build);
 }
 
 // Waits until <pre id="results"> holds text, and returns it parsed as JSON.

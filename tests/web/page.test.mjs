@@ -1,11 +1,13 @@
-// The page in Chromium: the one sentence shown where the handheld's threads cannot run, and the
-// screen's whole-number scale on desktop and phone viewports.
+// The page in Chromium: the one sentence shown where the handheld's threads cannot run (and the one
+// reload at most, where the page's service worker tried to isolate it), and the screen's whole-number
+// scale on desktop and phone viewports.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { launch, openPage, screenshot, serve, webDir } from './harness.mjs';
+import { launch, openPage, programRuns, screenshot, serve, webDir } from './harness.mjs';
 
 let browser;
 let isolated;
@@ -37,16 +39,38 @@ test('opened from a file, the page says to serve it instead', async () => {
   await page.close();
 });
 
-test('served without the isolation headers, the page names them', async () => {
-  const page = await openPage(browser, plain.url);
-  assert.equal(await page.evaluate(() => window.crossOriginIsolated), false);
-  const notice = await shownNotice(page);
+function assertHeadersNamed(notice) {
   assert.match(notice ?? '', /does not send the two headers/);
   assert.match(notice, /Cross-Origin-Opener-Policy: same-origin/);
   assert.match(notice, /Cross-Origin-Embedder-Policy: require-corp/);
+}
+
+test('served without the isolation headers to a browser without service workers, the page names them', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, plain.url, {
+    init: () => Object.defineProperty(Navigator.prototype, 'serviceWorker', { get: () => undefined }),
+  });
+  assert.equal(await page.evaluate(() => window.crossOriginIsolated), false);
+  assertHeadersNamed(await shownNotice(page));
   assert.equal(await page.$eval('#screen-area', (area) => area.hidden), true);
   assert.deepEqual(page.pageErrors, []);
-  await page.close();
+  await context.close();
+});
+
+// A browser that takes the worker but does not isolate the page it serves: the page loads once more
+// with the worker, then says what is wrong instead of loading again and again.
+test('where its service worker cannot isolate the page either, it reloads once and names the headers', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, plain.url, {
+    init: () => Object.defineProperty(window, 'crossOriginIsolated', { get: () => false }),
+  });
+  await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 60000 });
+  assertHeadersNamed(await shownNotice(page));
+  assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true, 'the worker took over');
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  assert.equal(page.loads, 2, 'one load, and one more with the worker');
+  assert.deepEqual(page.pageErrors, []);
+  await context.close();
 });
 
 test('in a browser without WebAssembly SIMD, the page says so', async () => {
@@ -70,6 +94,42 @@ test('served with the headers, the page is isolated and shows the screen', async
   assert.deepEqual(page.pageErrors, []);
   await page.close();
 });
+
+// One of the program's files missing, broken, or of another content type than the server should send.
+const fileCases = [
+  { name: 'quorvane.wasm missing', file: 'quorvane.wasm', status: 404, notice: /could not load quorvane\.wasm: build it again with make web\./ },
+  { name: 'quorvane.js missing', file: 'quorvane.js', status: 404, notice: /could not load quorvane\.js:/ },
+  { name: 'quorvane.data missing', file: 'quorvane.data', status: 404, notice: /could not load quorvane\.data:/ },
+  { name: 'quorvane.wasm not WebAssembly', file: 'quorvane.wasm', body: 'not a program', notice: /could not load quorvane\.wasm:/ },
+  { name: 'quorvane.wasm as application/octet-stream', file: 'quorvane.wasm', type: 'application/octet-stream', runs: true },
+];
+
+for (const c of fileCases) {
+  test(`the program's files: ${c.name}`, async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.pageErrors = [];
+    page.on('pageerror', (error) => page.pageErrors.push(String(error)));
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (new URL(request.url()).pathname !== `/${c.file}`) return request.continue();
+      return request.respond({
+        status: c.status ?? 200,
+        contentType: c.type ?? 'application/wasm',
+        body: c.body ?? readFileSync(path.join(webDir, c.file)),
+      });
+    });
+    await page.goto(isolated.url, { waitUntil: 'load' });
+    if (c.runs) {
+      assert.equal(await programRuns(page), null);
+    } else {
+      await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 60000 });
+      assert.match(await shownNotice(page), c.notice);
+    }
+    assert.deepEqual(page.pageErrors, []);
+    await context.close();
+  });
+}
 
 // The scale is the largest whole number of device pixels per handheld pixel that fits the screen
 // area, never below 1.

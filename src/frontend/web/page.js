@@ -6,8 +6,9 @@
 // - The handheld's threads need SharedArrayBuffer, which a browser gives only to a page that is
 //   cross-origin isolated (served with Cross-Origin-Opener-Policy: same-origin and
 //   Cross-Origin-Embedder-Policy: require-corp, from a secure address), and the program WebAssembly's
-//   SIMD. Without either the page shows one sentence in #notice saying what to do, hides the screen
-//   and the controls, and loads nothing.
+//   SIMD. Where the server does not isolate the page, the page's service worker does (boot.js's
+//   isolate(): the page loads again). Where neither can, or SIMD is missing, the page shows one
+//   sentence in #notice saying what to do, hides the screen and the controls, and loads nothing.
 // - What the program states, the page reads from it once it has loaded (qv_facts, page_facts.h): the
 //   screen's size, the values of its states and key actions, the hardware buttons (built into #dpad
 //   and #keys), the key map's rows (#keymap), the Ctrl letters the page keeps from the browser, the
@@ -25,7 +26,8 @@
 //   with the address that says what to run, which the program writes (qv_address).
 // - window.quorvanePage holds the figures of the page's start: `firstFrameMs` (performance.now() when
 //   the first screen was drawn, i.e. since the navigation started).
-// - The program is quorvane.js beside this page; quorvane-data.js (the device's files) loads first.
+// - The program and the device's files come through boot.js (quorvaneBoot.load), which fetched them
+//   as the page started; window.quorvanePage.build is the build they came from.
 'use strict';
 
 (function () {
@@ -43,11 +45,15 @@
   const shotButton = document.getElementById('shot');
   const helpButton = document.getElementById('help');
   const keymap = document.getElementById('keymap');
-  const page = window.quorvanePage = { firstFrameMs: null };
+  const page = window.quorvanePage = { firstFrameMs: null, build: null };
 
   // A module of one function that uses 128-bit SIMD, which the program is compiled with.
   const kSimdModule = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
     65, 0, 253, 15, 253, 98, 11]);
+
+  const kNotIsolated = 'This server does not send the two headers the page\u2019s threads need, and this browser ' +
+    'did not let the page add them itself: serve it with `make serve`, or send ' +
+    '`Cross-Origin-Opener-Policy: same-origin` and `Cross-Origin-Embedder-Policy: require-corp`.';
 
   // What stops the program from running here, as the one sentence the person reads (commands and
   // headers between backticks); null when nothing.
@@ -58,10 +64,7 @@
     if (!window.isSecureContext) {
       return 'This page needs a secure address for its threads: open it over HTTPS, or as http://localhost on the machine that serves it.';
     }
-    if (!window.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
-      return 'This server does not send the two headers the page\u2019s threads need: serve it with `make serve`, ' +
-        'or send `Cross-Origin-Opener-Policy: same-origin` and `Cross-Origin-Embedder-Policy: require-corp`.';
-    }
+    if (!window.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') return kNotIsolated;
     if (typeof WebAssembly !== 'object' || !WebAssembly.validate(kSimdModule)) {
       return 'This browser cannot run the page\u2019s program: it lacks WebAssembly SIMD, which Chrome and Firefox ' +
         'have had since 2021 and Safari since version 16.4.';
@@ -97,16 +100,6 @@
     canvas.style.width = (canvas.width * scale) / ratio + 'px';
     canvas.style.height = (canvas.height * scale) / ratio + 'px';
     canvas.dataset.scale = String(scale);
-  }
-
-  function loadScript(src) {
-    return new Promise(function (resolve, reject) {
-      const script = document.createElement('script');
-      script.src = src;
-      script.onload = resolve;
-      script.onerror = function () { reject(new Error(src)); };
-      document.body.appendChild(script);
-    });
   }
 
   function download(name, blob) {
@@ -356,7 +349,14 @@
   function start() {
     const problem = browserProblem();
     if (problem) {
-      showAlone(problem);
+      // The page's service worker may isolate it: the page then loads again.
+      const isolating = problem === kNotIsolated ? window.quorvaneBoot.isolate() : null;
+      if (isolating) {
+        status.textContent = 'Making the page ready to run here\u2026';
+        isolating.catch(function () { showAlone(problem); });
+      } else {
+        showAlone(problem);
+      }
       return;
     }
     fitScreen();
@@ -369,11 +369,9 @@
     Module.canvas = canvas;
     // After main() has run, the program waits for the page's requests.
     Module.postRun = [function () { run(Module); }];
-    loadScript('quorvane-data.js')
-      .then(function () { return loadScript('quorvane.js'); })
-      .catch(function (error) {
-        showNotice('The page could not load ' + error.message + ': build it again with `make web`.');
-      });
+    window.quorvaneBoot.load(Module).catch(function (error) {
+      showNotice('The page could not load ' + error.message + ': build it again with `make web`.');
+    });
   }
 
   start();

@@ -1,6 +1,9 @@
 // The page's program (see page_program.h).
 #include "frontend/web/page_program.h"
 
+#include "handheld/files.h"
+#include "handheld/text.h"
+
 namespace webpage {
 namespace {
 
@@ -74,6 +77,11 @@ bool PageProgram::Bench(const frontend::BenchRequest& request) {
 
 bool PageProgram::StartDevice(const handheld::DeviceOptions& device, const handheld::FrontEndSeam& outer,
                               std::string* error) {
+  // The handheld reads its two fonts when it first draws text, and keeps them per device root. Read
+  // here, on the browser's main thread where emscripten's file system lives, they spare the handheld's
+  // thread the 40 or so file calls it would otherwise wait for this thread to carry out, one by one,
+  // before its first frame. (StartDevice reports a root that cannot be used.)
+  if (handheld::SetDeviceRoot(device.deviceRoot, nullptr)) handheld::FontAvailable();
   chain_.outer = outer;
   chain_.ours.context = this;
   chain_.ours.present = OnPresent;
