@@ -48,7 +48,8 @@ BenchRun::BenchRun(const frontend::BenchRequest& request) : request_(request), t
 }
 
 // After each test the scores are copied on the handheld's thread; the records stored since the copy
-// before are that test's timed stretches. Frames are dumped and hashed in the first run only.
+// before are that test's timed stretches. The frame timeline is emptied before each test's command and
+// taken after it: every frame the test presented. Frames are dumped and hashed in the first run only.
 BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::CancelToken& cancel,
                              const ProgressFn& progress) {
   const frontend::BenchRequest& options = request_;
@@ -86,6 +87,7 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
       if (progress) progress(where + ": " + test.name + " (" + std::to_string(t + 1) + "/" + std::to_string(tests.size()) + ")");
       if (dumping) SetDumpTest(session, test.name);
       const uint64_t dropped = device.CommandsNotDelivered();
+      device.OnDevice(handheld::TakeFrameTimeline);  // what was drawn before is not this test's
       device.PostCommand(test.command);
       const Wait idle = WaitUntilIdle(device, cancel);
       if (dumping) SetDumpTest(session, "");
@@ -103,7 +105,11 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
         return fail(error);
       }
       scores = ReadDeviceScores(device);
-      if (measured) result->report.timings[test.name].push_back(StretchesSince(scores, seen));
+      const handheld::FrameTimeline frames = device.OnDevice(handheld::TakeFrameTimeline);
+      if (measured) {
+        result->report.timings[test.name].push_back(StretchesSince(scores, seen));
+        result->report.frameTimes[test.name].push_back(PresentTimesMs(frames));
+      }
       seen = LatestSequence(scores);
     }
     if (measured) AddRunScores(scores, runStart, &result->report);

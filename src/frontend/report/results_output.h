@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,12 @@ namespace batch {
 // "Integer test: 123.45 fps", cut to the summary's 104-byte line as the screen would cut it.
 std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText);
 
-// One timed stretch of a test: its ticks, and the monotonic clock's duration of the same stretch.
+// One timed stretch of a test: its ticks, the monotonic clock's duration of the same stretch, and the
+// handheld thread's CPU time over it.
 struct Stretch {
   uint32_t tickMs = 0;
   double preciseMs = 0;
+  std::optional<double> cpuMs;   // the handheld thread's CPU time over the stretch; none where not available
 };
 
 struct BenchReport {
@@ -41,8 +44,11 @@ struct BenchReport {
   std::array<std::string, kResultSlots> texts;           // slot texts after the last run, by slot
   std::array<std::vector<double>, kResultSlots> values;  // each measured run's tick-based value, by slot
   std::array<std::vector<double>, kResultSlots> precise; // ... and its precise value
+  std::array<std::vector<double>, kResultSlots> cpu;   // each measured run's CPU-time precise value, by slot (empty: not available or not given)
   // Per test id: per measured run, its timed stretches in the order they were timed.
   std::map<std::string, std::vector<std::vector<Stretch>>> timings;
+  // Per test id: per measured run, every frame's present time in ms since the test's command was delivered.
+  std::map<std::string, std::vector<std::vector<double>>> frameTimes;
   std::vector<std::string> missingFiles;                  // device files the run created empty
   std::vector<handheld::DeviceFileProblem> fileProblems;  // every device file it needed and found unusable
   // Frame dumps (--dump-frames): frames written, and how often and how long the handheld waited for
