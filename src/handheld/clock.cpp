@@ -51,7 +51,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   return TRUE;
 }
 
-// The thread's own CPU clock, a system call of a few hundred nanoseconds (perf/cpu_time_bench.cpp).
+// The thread's own CPU clock, a system call of a few hundred nanoseconds (perf/timings_bench.cpp).
 // A browser gives a worker no CPU clock of its own, so the web build has none to offer.
 uint64_t ThreadCpuNs() {
 #ifdef __EMSCRIPTEN__

@@ -198,7 +198,7 @@ Screen ScreenNow();
 // every GXEndDraw since the timeline was last taken, and of the last menu command that reached the
 // program, so that a front end can place each frame of a test after the command that started it.
 // The handheld reserves room for kFrameTimelineCapacity frames when the device is made, so that a frame
-// costs one clock reading and one store (perf/frame_timeline_bench.cpp); frames past it are only
+// costs one clock reading and one store (perf/timings_bench.cpp); frames past it are only
 // counted in `overflow`. A test draws at most a few hundred frames between two takes.
 constexpr size_t kFrameTimelineCapacity = size_t{1} << 16;
 struct FrameTimeline {
