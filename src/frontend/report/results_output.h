@@ -50,6 +50,8 @@ struct BenchReport {
   std::array<std::vector<double>, kResultSlots> cpu;   // each measured run's CPU-time precise value, by slot (empty: not available or not given)
   // Per test id: per measured run, its timed stretches in the order they were timed.
   std::map<std::string, std::vector<std::vector<Stretch>>> timings;
+  // Per test id: per measured run, every frame's present time in ms since the test's command was delivered.
+  std::map<std::string, std::vector<std::vector<double>>> frameTimes;
   std::vector<std::string> missingFiles;                  // device files the run created empty
   std::vector<handheld::DeviceFileProblem> fileProblems;  // every device file it needed and found unusable
   // Frame dumps (--dump-frames): frames written, and how often and how long the handheld waited for
@@ -60,8 +62,6 @@ struct BenchReport {
   // Frame hashes (--frame-hashes): per test id, every frame's hash in drawing order (frame_hash.h).
   bool hashed = false;
   std::map<std::string, std::vector<uint64_t>> frameHashes;
-  // Per test id: per measured run, every frame's present time in ms since the test's command was delivered.
-  std::map<std::string, std::vector<std::vector<double>>> frameTimes;
   // The machine and build that ran it, with the run's load and busy processes (results/host_context.h).
   results::HostContext context;
 };
