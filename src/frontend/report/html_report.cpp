@@ -293,7 +293,10 @@ std::string HtmlReport(const std::vector<ResultsFile>& files, double noisePercen
   for (const ResultsFile& file : files) facts.push_back(ContextFacts(file.doc));
   for (size_t row = 0; row < facts.front().size(); ++row) {
     bool differs = false;
-    for (const auto& f : facts) differs = differs || (f[row].decides && f[row].value != facts.front()[row].value);
+    // Marked as ContextDifferences would name it: recorded on both sides and not the same.
+    for (const auto& f : facts)
+      differs = differs || (f[row].decides && f[row].value != facts.front()[row].value &&
+                            f[row].value != "not recorded" && facts.front()[row].value != "not recorded");
     h += std::string(differs ? "<tr class=differs>" : "<tr>") + "<th>" + HtmlEscape(facts.front()[row].label) + "</th>";
     for (const auto& f : facts) h += "<td>" + HtmlEscape(f[row].value) + "</td>";
     h += "</tr>\n";
