@@ -115,8 +115,10 @@ int Run(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(batch::HelpText(frontend::KeyMapText()).c_str(), stdout);
-    return 0;
+    // Longer than stdio's buffer: written so that a failed write is reported for what it was.
+    const std::string lost = frontend::WriteStandardOutput(batch::HelpText(frontend::KeyMapText()));
+    if (!lost.empty()) std::fprintf(stderr, "quorvane: %s\n", lost.c_str());
+    return lost.empty() ? 0 : 1;
   }
   if (options.version) {
     std::printf("quorvane %s\n", QUORVANE_VERSION);
