@@ -104,6 +104,13 @@ bool ParseBaseline(const std::string& text, nlohmann::json* baseline, std::strin
 // Precise medians when the baseline has them; with a file written before precise scores existed, the
 // tick-based medians, and one line that says so. NAME is shown as given; the device's name, read from
 // the file, is escaped and cut (frontend/echo.h), so that no text of the file's can cut or garble it.
-std::string BaselineText(const BenchReport& report, const nlohmann::json& baseline, const std::string& name);
+// Where the baseline holds its runs (not medians alone) and both sides have enough of them, a line
+// ends with the ratio's 95 % interval and the verdict of `quorvane compare` (compare_report.h).
+std::string BaselineText(const BenchReport& report, const nlohmann::json& baseline, const std::string& name,
+                         double noisePercent = 2.0);
+// One line when some score has runs on both sides but too few for a verdict; "" otherwise.
+std::string BaselineNote(const BenchReport& report, const nlohmann::json& baseline);
+// Whether some score is significantly slower than the baseline beyond the noise (--fail-on-slower).
+bool BaselineSlower(const BenchReport& report, const nlohmann::json& baseline, double noisePercent);
 
 }  // namespace batch
