@@ -29,7 +29,7 @@ std::string InlineScript(std::string_view library) {
   std::string text(library);
   if (const size_t map = text.rfind("//# sourceMappingURL="); map != std::string::npos) text.erase(map);
   std::string lower = text;
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (size_t at = 0; (at = lower.find("</script", at)) != std::string::npos; at += 2) {
     text.insert(at + 1, "\\");  // "<\/script": the same text to the script, no end tag to the page
     lower.insert(at + 1, "\\");
@@ -78,7 +78,7 @@ std::vector<std::string> TimelineTests(const std::vector<ResultsFile>& files) {
     const auto frames = file.doc.find("frames");
     if (frames == file.doc.end() || !frames->is_object()) continue;
     for (const auto& entry : frames->items())
-      if (std::ranges::count(tests, entry.key()) == 0 && !FrameTimes(file.doc, entry.key()).empty())
+      if (std::find(tests.begin(), tests.end(), entry.key()) == tests.end() && !FrameTimes(file.doc, entry.key()).empty())
         tests.push_back(entry.key());
   }
   return tests;
