@@ -1,15 +1,43 @@
 // The key map's rows (see key_map.h).
 #include "frontend/key_map.h"
 
+#include <span>
+
 namespace frontend {
 namespace {
 
-// One row per key: the keys, what they do; where the page words it otherwise, the page's words.
+// A pad's control and the keyboard key it stands for.
+struct PadBinding {
+  PadControl control;
+  WindowKey key;
+  char letter = 0;
+  bool ctrl = false;
+};
+
+constexpr PadBinding kPadArrows[] = {
+    {PadControl::Up, WindowKey::Up},           {PadControl::Down, WindowKey::Down},
+    {PadControl::Left, WindowKey::Left},       {PadControl::Right, WindowKey::Right},
+    {PadControl::StickUp, WindowKey::Up},      {PadControl::StickDown, WindowKey::Down},
+    {PadControl::StickLeft, WindowKey::Left},  {PadControl::StickRight, WindowKey::Right},
+};
+constexpr PadBinding kPadFace[] = {
+    {PadControl::A, WindowKey::Letter, 'a'},
+    {PadControl::B, WindowKey::Letter, 'b'},
+    {PadControl::X, WindowKey::Letter, 'c'},
+};
+constexpr PadBinding kPadY[] = {{PadControl::Y, WindowKey::Enter}};
+constexpr PadBinding kPadStart[] = {{PadControl::Start, WindowKey::Escape}};
+constexpr PadBinding kPadBack[] = {{PadControl::Back, WindowKey::F10}};
+constexpr PadBinding kPadShoulder[] = {{PadControl::LeftShoulder, WindowKey::Letter, 'a', true}};
+
+// One row per key: the keys, what they do; where the page words it otherwise, the page's words; for a
+// pad's row, which of its controls stand for which key.
 struct KeyRow {
   const char* keys;
   const char* action;
   const char* pageKeys = nullptr;
   const char* pageAction = nullptr;
+  std::span<const PadBinding> pad = {};
 };
 
 const KeyRow kKeyMap[] = {
@@ -25,6 +53,12 @@ const KeyRow kKeyMap[] = {
     {"F1", "show this key map", nullptr, "show these keys"},
     {"F11, Alt+Enter", "full screen on / off"},
     {"F12", "save a screenshot (quorvane-NNNN.png)", nullptr, "save a screenshot"},
+    {"Pad d-pad, stick", "the arrows (the stick past half way)", nullptr, nullptr, kPadArrows},
+    {"Pad A, B, X", "A, B, C", nullptr, nullptr, kPadFace},
+    {"Pad Y", "Enter", nullptr, nullptr, kPadY},
+    {"Pad Start", "Esc (the Start key)", nullptr, nullptr, kPadStart},
+    {"Pad Back/Select", "F10 (open the menu)", nullptr, nullptr, kPadBack},
+    {"Pad left shoulder", "Ctrl+A (About)", nullptr, nullptr, kPadShoulder},
 };
 
 }  // namespace
@@ -42,10 +76,24 @@ const char* KeyMapText() {
   static const std::string text = [] {
     std::string out;
     for (const KeyMapEntry& line : KeyMapLines())
-      out += "  " + line.keys + std::string(line.keys.size() < 16 ? 16 - line.keys.size() : 1, ' ') + line.action + "\n";
+      out += "  " + line.keys + std::string(line.keys.size() < 18 ? 18 - line.keys.size() : 1, ' ') + line.action + "\n";
     return out;
   }();
   return text.c_str();
+}
+
+PressedKey PadKey(PadControl control) {
+  for (const KeyRow& row : kKeyMap) {
+    for (const PadBinding& binding : row.pad) {
+      if (binding.control != control) continue;
+      PressedKey press;
+      press.key = binding.key;
+      press.letter = binding.letter;
+      press.ctrl = binding.ctrl;
+      return press;
+    }
+  }
+  return PressedKey{};
 }
 
 }  // namespace frontend

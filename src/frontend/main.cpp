@@ -157,6 +157,7 @@ int Run(int argc, char** argv) {
   frontend::WindowOptions window;
   window.scale = options.scale;
   window.fullscreen = options.fullscreen;
+  window.turn = static_cast<frontend::Turn>(options.rotate);
   window.captureDir = options.captureDir;
   handheld::DeviceOptions device;
   device.deviceRoot = root;
