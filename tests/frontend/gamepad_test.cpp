@@ -15,6 +15,7 @@
 #include "frontend/key_map.h"
 #include "frontend/sdl/gamepad.h"
 #include "frontend/sdl/keyboard.h"
+#include "frontend/web/pad_standard.h"
 #include "support/fresh_device.h"
 
 namespace {
@@ -95,6 +96,30 @@ TEST(PadKey, EveryControlStandsForAHandheldKey) {
       EXPECT_TRUE(action.kind == Kind::Key || action.kind == Kind::Ctrl) << "control " << i;
     }
   }
+}
+
+// The page's pads: the standard mapping's button indexes and left stick, a NaN axis leaning nowhere.
+TEST(PadStandard, TheStandardMappingNamesTheControls) {
+  struct Case {
+    uint32_t pressed;
+    double x, y;
+    PadHeld held;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {0, 0, 0, 0},
+      {1u << 0 | 1u << 1 | 1u << 2 | 1u << 3, 0, 0,
+       HeldBit(PadControl::A) | HeldBit(PadControl::B) | HeldBit(PadControl::X) | HeldBit(PadControl::Y)},
+      {1u << 4 | 1u << 5 | 1u << 8 | 1u << 9, 0, 0,
+       HeldBit(PadControl::LeftShoulder) | HeldBit(PadControl::RightShoulder) | HeldBit(PadControl::Back) |
+           HeldBit(PadControl::Start)},
+      {1u << 12 | 1u << 13 | 1u << 14 | 1u << 15, 0, 0,
+       HeldBit(PadControl::Up) | HeldBit(PadControl::Down) | HeldBit(PadControl::Left) | HeldBit(PadControl::Right)},
+      {1u << 6 | 1u << 7 | 1u << 10 | 1u << 11 | 1u << 16 | 1u << 31, 0, 0, 0},  // triggers, stick clicks, home
+      {0, -1, 0.9, HeldBit(PadControl::StickLeft) | HeldBit(PadControl::StickDown)},
+      {0, nan, nan, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(webpage::StandardPadHeld(c.pressed, c.x, c.y), c.held) << std::hex << c.pressed;
 }
 
 // SDL with only its joystick parts, for virtual pads.
