@@ -24,11 +24,13 @@ constexpr PadBinding kPadFace[] = {
     {PadControl::A, WindowKey::Letter, 'a'},
     {PadControl::B, WindowKey::Letter, 'b'},
     {PadControl::X, WindowKey::Letter, 'c'},
+    {PadControl::Y, WindowKey::Enter},
 };
-constexpr PadBinding kPadY[] = {{PadControl::Y, WindowKey::Enter}};
-constexpr PadBinding kPadStart[] = {{PadControl::Start, WindowKey::Escape}};
-constexpr PadBinding kPadBack[] = {{PadControl::Back, WindowKey::F10}};
-constexpr PadBinding kPadShoulder[] = {{PadControl::LeftShoulder, WindowKey::Letter, 'a', true}};
+constexpr PadBinding kPadOthers[] = {
+    {PadControl::Start, WindowKey::Escape},
+    {PadControl::Back, WindowKey::F10},
+    {PadControl::LeftShoulder, WindowKey::Letter, 'a', true},
+};
 
 // One row per key: the keys, what they do; where the page words it otherwise, the page's words; for a
 // pad's row, which of its controls stand for which key.
@@ -53,12 +55,9 @@ const KeyRow kKeyMap[] = {
     {"F1", "show this key map", nullptr, "show these keys"},
     {"F11, Alt+Enter", "full screen on / off"},
     {"F12", "save a screenshot (quorvane-NNNN.png)", nullptr, "save a screenshot"},
-    {"Pad d-pad, stick", "the arrows (the stick past half way)", nullptr, nullptr, kPadArrows},
-    {"Pad A, B, X", "A, B, C", nullptr, nullptr, kPadFace},
-    {"Pad Y", "Enter", nullptr, nullptr, kPadY},
-    {"Pad Start", "Esc (the Start key)", nullptr, nullptr, kPadStart},
-    {"Pad Back/Select", "F10 (open the menu)", nullptr, nullptr, kPadBack},
-    {"Pad left shoulder", "Ctrl+A (About)", nullptr, nullptr, kPadShoulder},
+    {"D-pad, stick", "the arrows", nullptr, nullptr, kPadArrows},
+    {"Pad A, B, X, Y", "A, B, C, Enter", nullptr, nullptr, kPadFace},
+    {"Start, Back, LB", "Esc, F10, Ctrl+A", nullptr, nullptr, kPadOthers},
 };
 
 }  // namespace

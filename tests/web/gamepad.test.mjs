@@ -82,7 +82,7 @@ test('each pad button leaves the screen its key leaves, pixel for pixel', async 
 test('the Keys panel lists the pad\'s buttons, and a pad connected is told in the title', async () => {
   const page = await openProgram(installTestPad);
   const rows = await page.$$eval('#keymap dt', (terms) => terms.map((term) => term.textContent));
-  for (const row of ['Pad d-pad, stick', 'Pad A, B, X', 'Pad Y', 'Pad Start', 'Pad Back/Select', 'Pad left shoulder'])
+  for (const row of ['D-pad, stick', 'Pad A, B, X, Y', 'Start, Back, LB'])
     assert.ok(rows.includes(row), `the Keys panel lacks "${row}": ${rows.join(', ')}`);
   const title = await page.evaluate(() => {
     const event = new Event('gamepadconnected');
