@@ -103,6 +103,15 @@ int Finish(int status) {
   return 1;
 }
 
+// Text printed at once (the help, the key map), with the reason of a failed write even when the text
+// is longer than stdio's buffer (the help is).
+int PrintWhole(const std::string& text) {
+  const std::string lost = frontend::WriteStandardOutput(text);
+  if (lost.empty()) return 0;
+  std::fprintf(stderr, "quorvane: %s\n", lost.c_str());
+  return 1;
+}
+
 int Run(int argc, char** argv) {
   InitFieldScratch();
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -112,18 +121,12 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "quorvane: %s (try 'quorvane --help')\n", error.c_str());
     return 2;
   }
-  if (options.help) {
-    std::fputs(batch::HelpText(frontend::KeyMapText()).c_str(), stdout);
-    return 0;
-  }
+  if (options.help) return PrintWhole(batch::HelpText(frontend::KeyMapText()));
   if (options.version) {
     std::printf("quorvane %s\n", QUORVANE_VERSION);
     return 0;
   }
-  if (options.listKeys) {
-    std::fputs(frontend::KeyMapText(), stdout);
-    return 0;
-  }
+  if (options.listKeys) return PrintWhole(frontend::KeyMapText());
   if (options.listDevices) {
     ListDevices();
     return 0;
