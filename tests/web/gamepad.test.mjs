@@ -56,15 +56,18 @@ const kSteps = [
 ];
 
 test('each pad button leaves the screen its key leaves, pixel for pixel', async () => {
+  // A page in the background gets no animation frames: each page is brought to the front for its turn.
   const byPad = await openProgram(installTestPad);
-  const byKey = await openProgram();
   let padScreen = await settledScreen(byPad);
+  const byKey = await openProgram();
   let keyScreen = await settledScreen(byKey);
   for (const step of kSteps) {
+    await byPad.bringToFront();
     const polls = await byPad.evaluate((what) => { window.testPad.press(what); return window.testPad.polls; }, step.pad);
-    await byPad.waitForFunction((before) => window.testPad.polls > before + 1, {}, polls);
-    await pressKey(byKey, step.key);
+    await byPad.waitForFunction((before) => window.testPad.polls > before + 1, { timeout: 20000 }, polls);
     padScreen = await settledScreen(byPad, { before: padScreen });
+    await byKey.bringToFront();
+    await pressKey(byKey, step.key);
     keyScreen = await settledScreen(byKey, { before: keyScreen });
     if (!padScreen.equals(keyScreen)) {
       await screenshot(byPad, `gamepad-${step.key}`, '#screen');
