@@ -8,7 +8,8 @@ one_line() {
   grep -q -- "$2" "$WORK/err" || fail "$1: no '$2' in: $(cat "$WORK/err")"
 }
 
-# A steady file by hand: 8 runs of every score within 1 % of each other, and copies scaled.
+# A steady file by hand: 8 runs of every score within 1 % of each other, and copies scaled. Their
+# CPU-time values are not scaled: a machine that was busier, not slower (none for the 3D test).
 python3 - "$WORK" <<'PY'
 import json, sys
 work = sys.argv[1]
@@ -17,8 +18,10 @@ def doc(scale):
     scores = {}
     for n, key in enumerate(keys):
         values = [(1000 + 100 * n) * (1 + (i % 4 - 1.5) / 300) * scale for i in range(8)]
+        cpu = [v / scale for v in values]
         scores[key] = {"unit": "fps", "values": values, "median": sorted(values)[4],
-                       "precise": {"values": values, "median": sorted(values)[4]}}
+                       "precise": {"values": values, "median": sorted(values)[4]},
+                       "cpu": {"values": cpu, "median": sorted(cpu)[4]} if key != "3d" else None}
     return {"schema": "quorvane-results/2", "version": "2.0.0", "runs": 8, "warmup": 0, "scores": scores,
             "context": {"front_end": "native", "program": {"build_type": "Release"},
                         "host": {"cpu_model": "CPU %s" % scale}, "display_profile": "portrait565", "clock": "real"}}
@@ -37,6 +40,13 @@ grep -q '^The contexts differ: CPU (A: CPU 1; B: CPU 0.8)$' "$WORK/out" || fail 
 expect_status 3 "$QUORVANE" compare --fail-on-slower "$WORK/base.json" "$WORK/slow.json"
 expect_status 0 "$QUORVANE" compare --fail-on-slower "$WORK/base.json" "$WORK/fast.json"
 [ "$(grep -Ec '^  .* 1\.250 \[.*\]  faster \(p' "$WORK/out")" = 7 ] || fail "scaled by 1.25: $(cat "$WORK/out")"
+# By the CPU-time scores the slower file is the same machine, busier.
+expect_status 0 "$QUORVANE" compare --cpu --fail-on-slower "$WORK/base.json" "$WORK/slow.json"
+grep -q '^Comparing .* CPU-time medians' "$WORK/out" || fail "--cpu: $(cat "$WORK/out")"
+[ "$(grep -Ec '^  .* 1\.000 \[.*\]  no significant change' "$WORK/out")" = 6 ] || fail "--cpu: $(cat "$WORK/out")"
+grep -q '^  3D test: .*no CPU-time score in either file$' "$WORK/out" || fail "--cpu, the 3D test: $(cat "$WORK/out")"
+expect_status 0 "$QUORVANE" compare --cpu "$SOURCE_DIR/tests/frontend/fixtures/results-v1.json" "$WORK/base.json"
+grep -q '^A has no CPU-time scores' "$WORK/out" || fail "--cpu with an older file: $(cat "$WORK/out")"
 # A noise threshold above the change turns the verdict into noise.
 expect_status 0 "$QUORVANE" compare --noise 30 --fail-on-slower "$WORK/base.json" "$WORK/slow.json"
 [ "$(grep -c 'no change within noise' "$WORK/out")" = 7 ] || fail "--noise 30: $(cat "$WORK/out")"

@@ -30,6 +30,8 @@ int ReadAll(const std::vector<std::string>& paths, std::vector<ResultsFile>* fil
 int RunCompareCommand(const Options& options) {
   std::vector<ResultsFile> files;
   if (const int status = ReadAll(options.files, &files); status != 0) return status;
+  if (options.cpu)
+    for (ResultsFile& file : files) UseCpuValues(&file);
   const FileComparison comparison = CompareFiles(files[0], files[1], options.noisePercent);
   const std::string lost = frontend::WriteStandardOutput(CompareText(files[0], files[1], comparison));
   if (!lost.empty()) {
@@ -48,6 +50,8 @@ int RunReportCommand(const Options& options) {
   }
   std::vector<ResultsFile> files;
   if (const int status = ReadAll(options.files, &files); status != 0) return status;
+  if (options.cpu)
+    for (ResultsFile& file : files) UseCpuValues(&file);
   const std::string page = HtmlReport(files, options.noisePercent);
   if (frontend::WritesStandardOutput(options.output)) error = frontend::WriteStandardOutput(page);
   else frontend::WriteFileAtomic(options.output, page, &error);

@@ -72,6 +72,8 @@ const std::vector<Row>& OwnOptions() {
        "a change of less than PCT % is noise ({low} to {high}, default {default})"},
       {"--fail-on-slower", nullptr, OptionReach::Compare, frontend::Flag(), Field<&Options::failOnSlower>(), nullptr,
        "exit with status 3 when a score is significantly slower (compare, bench --baseline)"},
+      {"--cpu", nullptr, OptionReach::Files, frontend::Flag(), Field<&Options::cpu>(), nullptr,
+       "compare the CPU-time scores (steadier than the wall-time ones on a busy machine)"},
       {"-o,--output", nullptr, OptionReach::Report, frontend::Path(), Field<&Options::output>(), "FILE.html|-",
        "where report writes its HTML page (-: standard output)"},
       {"--device-root", nullptr, OptionReach::Every, frontend::Path(), Field<&Options::deviceRoot>(), "DIR",
@@ -158,6 +160,9 @@ struct Parser {
         break;
       case OptionReach::Verdicts:
         for (CLI::App* app : {compare, report, bench}) Add(*app, row, o)->group(kCompareGroup);
+        break;
+      case OptionReach::Files:
+        for (CLI::App* app : {compare, report}) Add(*app, row, o)->group(kCompareGroup);
         break;
       case OptionReach::Report: Add(*report, row, o)->group(kCompareGroup); break;
     }

@@ -49,6 +49,8 @@ struct Options : frontend::BenchRequest {
   // slowdown beyond it exits with kExitSlower (compare and bench --baseline).
   int noisePercent = 2;
   bool failOnSlower = false;
+  // Compare and report: by the CPU-time scores instead of the wall-time (precise) ones.
+  bool cpu = false;
   // Report: the HTML file ("-": standard output).
   std::string output;
 };

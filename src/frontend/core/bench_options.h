@@ -27,8 +27,9 @@
 
 namespace frontend {
 
-// Compare: bench (with --baseline) and compare; Verdicts: those and report; Report: report alone.
-enum class OptionReach { Window, Bench, BenchAndScript, Every, Compare, Verdicts, Report };
+// Compare: bench (with --baseline) and compare; Verdicts: those and report; Files: compare and
+// report; Report: report alone.
+enum class OptionReach { Window, Bench, BenchAndScript, Every, Compare, Verdicts, Files, Report };
 
 // One word of a value written as words, and the value it stands for (an enum's or a bool's, as int).
 struct OptionWord {

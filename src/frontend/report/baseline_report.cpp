@@ -40,7 +40,7 @@ ScoreComparison BaselineScore(const BenchReport& report, const Json& baseline, c
   // A baseline's scores are compared by their precise values when it has any, else (a file written
   // before they existed) by the tick-based ones.
   const bool precise = HasPreciseScores(baseline);
-  const std::vector<double> before = RunValuesOf(baseline, score, precise);
+  const std::vector<double> before = RunValuesOf(baseline, score, precise ? "precise" : nullptr);
   const std::vector<double>& now = precise ? report.precise[score.slot] : report.values[score.slot];
   ScoreComparison out;
   out.runsA = before.size();

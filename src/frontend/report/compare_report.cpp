@@ -22,11 +22,12 @@ size_t RunsForAVerdict() {
 FileComparison CompareFiles(const ResultsFile& a, const ResultsFile& b, double noisePercent) {
   FileComparison out;
   out.noisePercent = noisePercent;
-  out.precise = a.precise && b.precise;
+  out.cpu = a.cpu && b.cpu;
+  out.precise = out.cpu || (a.precise && b.precise);
   for (const ScoreSlotInfo& score : kScoreSlots) {
     // Both files by the same kind of value: tick-based on both when one is an older file.
-    const std::vector<double> first = out.precise == a.precise ? a.runs[score.slot] : RunValuesOf(a.doc, score, false);
-    const std::vector<double> second = out.precise == b.precise ? b.runs[score.slot] : RunValuesOf(b.doc, score, false);
+    const std::vector<double> first = out.precise == a.precise || out.cpu ? a.runs[score.slot] : RunValuesOf(a.doc, score, nullptr);
+    const std::vector<double> second = out.precise == b.precise || out.cpu ? b.runs[score.slot] : RunValuesOf(b.doc, score, nullptr);
     ScoreComparison& s = out.scores[score.slot];
     s.runsA = first.size();
     s.runsB = second.size();
@@ -38,6 +39,10 @@ FileComparison CompareFiles(const ResultsFile& a, const ResultsFile& b, double n
   }
   out.differences = ContextDifferences(a.doc, b.doc);
   return out;
+}
+
+const char* MeasureWords(const FileComparison& comparison) {
+  return comparison.cpu ? "CPU-time" : comparison.precise ? "precise" : "tick-based";
 }
 
 std::string RatioWords(const ScoreComparison& score) {
@@ -66,12 +71,16 @@ std::string VerdictWords(const ScoreComparison& score, const std::string& nameA,
 
 std::string CompareText(const ResultsFile& a, const ResultsFile& b, const FileComparison& comparison) {
   std::string out = "Comparing " + b.name + " (B) with " + a.name + " (A): " +
-                    (comparison.precise ? "precise" : "tick-based") + " medians, B / A with its 95 % interval;\n" +
+                    MeasureWords(comparison) + " medians, B / A with its 95 % interval;\n" +
                     "verdict by the Mann-Whitney U test at 5 % and a noise threshold of " +
                     Fixed(comparison.noisePercent, comparison.noisePercent == static_cast<int>(comparison.noisePercent) ? 0 : 1) +
                     " %\n";
   if (!comparison.precise)
     out += "An older file has no precise scores: comparing tick-based values.\n";
+  for (const ResultsFile* file : {&a, &b})
+    if (comparison.cpu && std::all_of(file->runs.begin(), file->runs.end(), [](const auto& runs) { return runs.empty(); }))
+      out += (file == &a ? "A" : "B") + std::string(" has no CPU-time scores (written by the page, whose browser has no "
+                                                    "thread's CPU clock, or by an older version)\n");
   std::array<std::string, kResultSlots> labels, medians, ratios, verdicts;
   size_t labelWidth = 0, medianWidth = 0, ratioWidth = 0;
   for (int row = 0; row < kResultSlots; ++row) {
@@ -84,6 +93,8 @@ std::string CompareText(const ResultsFile& a, const ResultsFile& b, const FileCo
     }
     ratios[row] = RatioWords(s);
     verdicts[row] = VerdictWords(s, "A", "B");
+    if (comparison.cpu && s.runsA == 0 && s.runsB == 0 && a.listed[score.slot] && b.listed[score.slot])
+      verdicts[row] = "no CPU-time score in either file";
     labelWidth = std::max(labelWidth, labels[row].size());
     medianWidth = std::max(medianWidth, medians[row].size());
     ratioWidth = std::max(ratioWidth, ratios[row].size());

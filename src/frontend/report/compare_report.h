@@ -21,6 +21,7 @@ struct ScoreComparison {
 
 struct FileComparison {
   bool precise = true;  // precise values on both sides (else tick-based, an older file)
+  bool cpu = false;     // CPU-time values on both sides (compare --cpu)
   double noisePercent = results::kDefaultNoisePercent;
   std::array<ScoreComparison, kResultSlots> scores;  // by slot
   std::vector<FactDifference> differences;
@@ -36,6 +37,8 @@ FileComparison CompareFiles(const ResultsFile& a, const ResultsFile& b, double n
 // One score's outcome in words: "faster", "no significant change (p = 0.31)", "not enough runs (3
 // and 3; the U test needs 4 on each side)", "missing in B.json", ...
 std::string VerdictWords(const ScoreComparison& score, const std::string& nameA, const std::string& nameB);
+// What the medians are: "precise", "CPU-time" or "tick-based".
+const char* MeasureWords(const FileComparison& comparison);
 // "0.80 [0.78, 0.82]", or "" without values on both sides.
 std::string RatioWords(const ScoreComparison& score);
 

@@ -240,7 +240,10 @@ std::string HtmlReport(const std::vector<ResultsFile>& files, double noisePercen
   h += "</style></head><body>\n<h1>Quorvane results</h1>\n<table><tr><th>File</th><th>Name</th></tr>\n";
   for (size_t i = 0; i < files.size(); ++i)
     h += "<tr><td>" + Letter(i) + "</td><td>" + HtmlEscape(files[i].name) + "</td></tr>\n";
-  h += "</table>\n<h2>Scores</h2>\n<p>The median of the runs' precise scores (tick-based in an older file), with its "
+  const bool cpu = !files.empty() && files[0].cpu;
+  h += std::string("</table>\n<h2>Scores</h2>\n<p>The median of the runs' ") +
+       (cpu ? "CPU-time scores (over the handheld thread's CPU time; none for the 3D test, whose frames wait on a timer)"
+            : "precise scores (tick-based in an older file)") + ", with its "
        "95 % interval in brackets (* where too few runs reach 95 %).</p>\n<table><tr><th>Score</th>";
   for (size_t i = 0; i < files.size(); ++i) h += "<th>" + Letter(i) + "</th>";
   h += "</tr>\n";

@@ -89,9 +89,9 @@ bool HasPreciseScores(const Json& doc) {
   return false;
 }
 
-std::vector<double> RunValuesOf(const Json& doc, const ScoreSlotInfo& score, bool precise) {
+std::vector<double> RunValuesOf(const Json& doc, const ScoreSlotInfo& score, const char* block) {
   const Json* entry = Member(Member(&doc, "scores"), score.key);
-  const Json* values = Member(precise ? Member(entry, "precise") : entry, "values");
+  const Json* values = Member(block != nullptr ? Member(entry, block) : entry, "values");
   std::vector<double> out;
   if (values == nullptr || !values->is_array()) return out;
   for (const Json& value : *values)
@@ -118,9 +118,19 @@ int ReadResultsFile(const std::string& path, ResultsFile* out, std::string* erro
   const Json* scores = Member(&out->doc, "scores");
   for (const ScoreSlotInfo& score : kScoreSlots) {
     out->listed[score.slot] = Member(scores, score.key) != nullptr;
-    out->runs[score.slot] = RunValuesOf(out->doc, score, out->precise);
+    out->runs[score.slot] = RunValuesOf(out->doc, score, out->precise ? "precise" : nullptr);
   }
   return 0;
+}
+
+bool UseCpuValues(ResultsFile* file) {
+  file->cpu = true;
+  bool any = false;
+  for (const ScoreSlotInfo& score : kScoreSlots) {
+    file->runs[score.slot] = RunValuesOf(file->doc, score, "cpu");
+    any = any || !file->runs[score.slot].empty();
+  }
+  return any;
 }
 
 std::vector<ContextFact> ContextFacts(const Json& doc) {

@@ -18,6 +18,7 @@ struct ResultsFile {
   std::string name;  // as messages show it (escaped and cut)
   nlohmann::json doc;
   bool precise = false;  // the scores hold precise values (else: an older file, tick-based values)
+  bool cpu = false;      // `runs` holds the CPU-time values (UseCpuValues)
   std::array<bool, kResultSlots> listed{};  // the file has an entry for the score
   std::array<std::vector<double>, kResultSlots> runs;  // the values compared, per measured run, by slot
 };
@@ -28,11 +29,16 @@ struct ResultsFile {
 // or holds a value that is not a positive number (written by hand: "-3", "null", "NaN").
 int ReadResultsFile(const std::string& path, ResultsFile* out, std::string* error);
 
+// Makes `runs` the CPU-time values of each score: none for a score without them (the 3D test's, a
+// page's file, an older file). Whether the file has any.
+bool UseCpuValues(ResultsFile* file);
+
 // Whether a document's scores hold precise values (else an older file's tick-based ones).
 bool HasPreciseScores(const nlohmann::json& doc);
-// The per-run values of `score` in a document, precise or tick-based; empty where it has none. A
-// value that is not a number reads as NaN (the comparison then says "not comparable").
-std::vector<double> RunValuesOf(const nlohmann::json& doc, const ScoreSlotInfo& score, bool precise);
+// The per-run values of `score` in a document, from its block "precise" or "cpu", or the tick-based
+// ones (nullptr); empty where it has none. A value that is not a number reads as NaN (the comparison
+// then says "not comparable").
+std::vector<double> RunValuesOf(const nlohmann::json& doc, const ScoreSlotInfo& score, const char* block);
 
 // One fact of the machine, build or run that made a file ("CPU", "Intel(R) Xeon(R) ..."); "not
 // recorded" where the file lacks it (an older file has no context). `decides`: a fact that makes two
