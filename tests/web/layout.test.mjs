@@ -69,7 +69,7 @@ test('on a touch screen every control is at least 44 x 44 CSS pixels', async () 
   for (const viewport of [viewports[2], viewports[4]]) {
     const page = await openPage(shared.browser, shared.server.url, viewport);
     await programRuns(page);
-    assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true, 'touch emulated');
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.touch), '', 'a touch screen is seen as one');
     const small = await page.evaluate(() => [...document.querySelectorAll('button, select, #download, #notice-link a, #about a')]
       .filter((element) => element.offsetParent !== null && element.id !== 'screen-note')
       .map((element) => ({ what: element.id || element.textContent, box: element.getBoundingClientRect() }))

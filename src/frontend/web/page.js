@@ -472,6 +472,8 @@
       }
       return;
     }
+    // Touch screens get controls a thumb can hit (page.css).
+    if (matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) document.documentElement.dataset.touch = '';
     layout();
     new ResizeObserver(layout).observe(intro);
     window.addEventListener('resize', layout);
