@@ -68,8 +68,14 @@ for (const viewport of viewports) {
 test('on a touch screen every control is at least 44 x 44 CSS pixels', async () => {
   for (const viewport of [viewports[2], viewports[4]]) {
     const page = await openPage(shared.browser, shared.server.url, viewport);
+    // puppeteer's hasTouch alone leaves the pointer fine and no touch points: emulate a touch screen
+    // as the browser's device mode does, and load the page again under it.
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await page.reload({ waitUntil: 'load' });
     await programRuns(page);
-    assert.equal(await page.evaluate(() => document.documentElement.dataset.touch), '', 'a touch screen is seen as one');
+    assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true, 'a touch screen');
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.touch), '', 'the page sees a touch screen');
     const small = await page.evaluate(() => [...document.querySelectorAll('button, select, #download, #notice-link a, #about a')]
       .filter((element) => element.offsetParent !== null && element.id !== 'screen-note')
       .map((element) => ({ what: element.id || element.textContent, box: element.getBoundingClientRect() }))
