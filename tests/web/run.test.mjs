@@ -22,8 +22,9 @@ async function tapStartsAgain(page) {
 test('a link with a huge runs= shows its progress, and Stop ends it; a tap starts the program again', async () => {
   const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
   const page = await openPage(shared.browser, `${shared.server.url}index.html?bench=all&runs=100000&clock=virtual`, phone);
-  await page.waitForFunction(() => Number(document.getElementById('progress-bar').max) > 1 &&
-    !document.getElementById('progress').hidden, { timeout: 60000 });
+  // The count of tests is known at once; the line names the first test once it has begun.
+  await page.waitForFunction(() => !document.getElementById('progress').hidden &&
+    document.getElementById('progress-line').textContent.includes(': run 1/'), { timeout: 60000 });
   const running = await page.evaluate(() => ({
     max: Number(document.getElementById('progress-bar').max),
     line: document.getElementById('progress-line').textContent,
