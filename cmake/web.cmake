@@ -57,6 +57,8 @@ foreach(size 32 192 512)
   quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/hicolor/${size}x${size}/apps/quorvane.png
                     ${QUORVANE_WEB_DIR}/icons/quorvane-${size}.png)
 endforeach()
+# The project's README, which the page's introduction links to, as plain text every browser shows.
+quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/README.md ${QUORVANE_WEB_DIR}/README.txt)
 quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/tests/web/probe/thread-probe.html ${QUORVANE_WEB_DIR}/tests/thread-probe.html)
 quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/perf/web/timer-probe.html ${QUORVANE_WEB_DIR}/perf/timer-probe.html)
 add_custom_target(web_page ALL DEPENDS ${copied})

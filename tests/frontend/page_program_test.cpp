@@ -193,4 +193,35 @@ TEST(PageProgram, ABenchGivesTheResultsAndHashesOfTheCommandLine) {
   ASSERT_TRUE(NextFrame(*page, &last));
 }
 
+// A link with many runs: the page counts the tests as they begin, and Stop ends the run after the
+// test under way, with the program closed as after Exit (the page can then start again).
+TEST(PageProgram, StopEndsALongBenchAndClosesTheProgram) {
+  auto page = NewPage();
+  EXPECT_EQ(page->BenchSteps().total, 0);
+  page->Stop();  // nothing runs yet: nothing to stop
+  EXPECT_EQ(page->State(), PageState::Idle);
+  frontend::BenchRequest options;
+  options.clock = handheld::ClockKind::Virtual;
+  options.tests = {"float", "integer"};
+  options.warmup = 1;
+  options.runs = 100000;
+  ASSERT_TRUE(page->Bench(options));
+  EXPECT_EQ(page->BenchSteps().total, 2 * 100001);
+  const double end = NowMs() + 120000;
+  while (page->BenchSteps().begun < 3 && NowMs() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(page->BenchSteps().begun, 3) << "the first run's tests begin";
+  page->Stop();
+  ASSERT_TRUE(WaitFor(*page, PageState::Closed, 120000)) << page->Error();
+  webpage::BenchResult result;
+  ASSERT_TRUE(page->TakeBenchResult(&result));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, PageProgram::kStopped);
+  EXPECT_TRUE(result.json.empty());
+  EXPECT_EQ(page->BenchSteps().total, 0);
+  EXPECT_EQ(page->Progress(), "");
+  // The screen keeps the last picture.
+  handheld::Screen last;
+  EXPECT_TRUE(NextFrame(*page, &last));
+}
+
 }  // namespace

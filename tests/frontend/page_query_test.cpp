@@ -73,6 +73,17 @@ TEST(PageQuery, AcceptedAddresses) {
          EXPECT_EQ(r.options.tests, (std::vector<std::string>{"integer"}));
        }},
       {"?%62ench=flicker", [](const PageRequest& r) { EXPECT_EQ(r.options.tests, (std::vector<std::string>{"flicker"})); }},
+      // Tags a shared link picks up, and other sites' parameters, are passed over whatever they hold.
+      {"?fbclid=IwAR0abc&utm_source=x&utm_medium=social&gclid=1%2", [](const PageRequest& r) {
+         EXPECT_FALSE(r.bench);
+         EXPECT_EQ(r.options.device, "portrait565");
+       }},
+      {"?utm_campaign=spring&bench=display&x=1&run=3&device=rotated565", [](const PageRequest& r) {
+         EXPECT_TRUE(r.bench);
+         EXPECT_EQ(r.options.tests, (std::vector<std::string>{"display"}));
+         EXPECT_EQ(r.options.runs, 1);
+         EXPECT_EQ(r.options.device, "rotated565");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
@@ -101,7 +112,9 @@ TEST(PageQuery, RefusedAddressesGiveOneClearLine) {
       {"?device=", "unknown device '' in device= (profiles: " + ProfileList() + ")"},
       {"?clock=virtual", "clock= goes with bench= (for example ?bench=all&clock=...)"},
       {"?hashes=1", "hashes= goes with bench= (for example ?bench=all&hashes=...)"},
-      {"?bench=all&run=3", "unknown parameter 'run' in the address (known: bench, clock, device, hashes, runs, warmup)"},
+      // The bench's own in another case was meant as it: refused, not passed over.
+      {"?bench=all&RUNS=3", "unknown parameter 'RUNS' in the address (known: bench, clock, device, hashes, runs, warmup)"},
+      {"?fbclid=x&Device=rotated565", "unknown parameter 'Device' in the address (known: bench, clock, device, hashes, runs, warmup)"},
       {"?bench=all&runs=0", "runs= is a whole number from 1 to 100000, not '0'"},
       {"?bench=all&runs=100001", "runs= is a whole number from 1 to 100000, not '100001'"},
       {"?bench=all&runs=99999999999", "runs= is a whole number from 1 to 100000, not '99999999999'"},
@@ -117,7 +130,8 @@ TEST(PageQuery, RefusedAddressesGiveOneClearLine) {
       // The user's words come back escaped and cut short.
       {"?bench=%1b%5b2J", "unknown test '\\x1b[2J' in bench= (tests: " + kAllTests + ", or all)"},
       {"?bench=a+b", "unknown test 'a b' in bench= (tests: " + kAllTests + ", or all)"},
-      {"?x=1", "unknown parameter 'x' in the address (known: bench, clock, device, hashes, runs, warmup)"},
+      // A tag beside them does not make a bad bench value pass.
+      {"?utm_source=x&bench=sprites", "unknown test 'sprites' in bench= (tests: " + kAllTests + ", or all)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

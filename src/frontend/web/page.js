@@ -16,14 +16,23 @@
 //   them itself.
 // - The canvas's backing store holds exactly the screen's pixels (RGB565 widened as the PNG
 //   screenshots are); its shown size is a whole number of device pixels per handheld pixel (at least
-//   1), the largest that fits #screen-area. The factor is in canvas.dataset.scale.
+//   1), the largest the window allows in either arrangement of the page (layout(): the screen beside
+//   the rest, at the window's full height, or below the heading with the rest under it), and its
+//   corner sits on a whole device pixel. The factor is in canvas.dataset.scale, the arrangement in
+//   #device's data-layout ("beside" or "below").
+// - Over the screen, #screen-note says "Loading the handheld…" until the first frame, and once the
+//   program has closed (Exit, Start, a finished or stopped bench) dims its last picture with "Tap to
+//   start again", which does so.
 // - The address's query is the program's to read (index.html?bench=all&clock=virtual&hashes=1 ...):
-//   a bench named there starts as soon as the program has loaded, and when it ends the `--json`
-//   document is written into <pre id="results">; otherwise the program starts for the person. A query
-//   the program refuses is shown as one line in #notice and nothing runs.
+//   a bench named there starts as soon as the program has loaded, with its progress and a Stop button
+//   (#progress), and when it ends the `--json` document is written into <pre id="results">; otherwise
+//   the program starts for the person. Parameters that are not the program's (fbclid, utm_source)
+//   are passed over. A query the program refuses is shown as one line in #notice, with a link to the
+//   plain page, and nothing runs.
 // - A page runs the program once, as a process does: its records (the scores above all) live as long
-//   as the page. So "Start again", "Run the benchmark" and another display profile load the page again
-//   with the address that says what to run, which the program writes (qv_address).
+//   as the page. So "Start again", "Run the benchmark" and another display profile (while the program
+//   runs or once it has closed) load the page again with the address that says what to run, which the
+//   program writes (qv_address).
 // - window.quorvanePage holds the figures of the page's start: `firstFrameMs` (performance.now() when
 //   the first screen was drawn, i.e. since the navigation started).
 // - The program and the device's files come through boot.js (quorvaneBoot.load), which fetched them
@@ -35,8 +44,14 @@
   const kRepeatDelayMs = 400;
   const kRepeatMs = 80;
 
+  // The column the "beside" arrangement keeps for the heading and controls, in CSS pixels.
+  const kPanelWidth = 300;
+
+  const device = document.getElementById('device');
+  const intro = document.getElementById('intro');
   const canvas = document.getElementById('screen');
   const area = document.getElementById('screen-area');
+  const note = document.getElementById('screen-note');
   const notice = document.getElementById('notice');
   const status = document.getElementById('status');
   const profile = document.getElementById('profile');
@@ -44,6 +59,12 @@
   const againButton = document.getElementById('again');
   const shotButton = document.getElementById('shot');
   const helpButton = document.getElementById('help');
+  const fullButton = document.getElementById('full');
+  const stopButton = document.getElementById('stop');
+  const progressBox = document.getElementById('progress');
+  const progressLine = document.getElementById('progress-line');
+  const progressBar = document.getElementById('progress-bar');
+  const profileWords = document.getElementById('profile-words');
   const keymap = document.getElementById('keymap');
   const page = window.quorvanePage = { firstFrameMs: null, build: null };
 
@@ -83,23 +104,76 @@
     notice.hidden = false;
   }
 
-  // Only the sentence stays: the program cannot run, or was told something it refuses.
-  function showAlone(sentence) {
-    area.hidden = true;
-    document.getElementById('buttons').hidden = true;
-    document.getElementById('controls').hidden = true;
+  // Only the sentence stays (under the heading): the program cannot run, or was told something it
+  // refuses; then a link to the plain page, which runs the program for the person.
+  function showAlone(sentence, { plainLink = false } = {}) {
+    for (const id of ['screen-area', 'buttons', 'controls', 'display', 'progress', 'about']) {
+      document.getElementById(id).hidden = true;
+    }
+    device.dataset.alone = '';
+    delete device.dataset.layout;
     showNotice(sentence);
+    const link = document.getElementById('notice-link');
+    link.querySelector('a').href = location.pathname;
+    link.hidden = !plainLink;
   }
 
-  // Whole device pixels per handheld pixel keep every pixel square and sharp on any display density.
-  function fitScreen() {
+  // The largest whole number of device pixels per handheld pixel that fits `width` x `height` CSS
+  // pixels (at least 1): whole device pixels keep every pixel square and sharp on any density.
+  function scaleFor(width, height, ratio) {
+    const across = Math.floor((width * ratio) / canvas.width);
+    const down = Math.floor((height * ratio) / canvas.height);
+    return Math.max(1, Math.min(across, down));
+  }
+
+  // Places the page: the arrangement that gives the screen the larger scale (beside on a tie in a
+  // landscape window), #screen-area the canvas's size (the window's height beside the rest), and the
+  // canvas nudged by less than a device pixel so that its corner sits on a whole one.
+  function layout() {
+    if (device.dataset.alone !== undefined) return;
     const ratio = window.devicePixelRatio || 1;
-    const across = Math.floor((area.clientWidth * ratio) / canvas.width);
-    const down = Math.floor((area.clientHeight * ratio) / canvas.height);
-    const scale = Math.max(1, Math.min(across, down));
-    canvas.style.width = (canvas.width * scale) / ratio + 'px';
-    canvas.style.height = (canvas.height * scale) / ratio + 'px';
+    const width = document.documentElement.clientWidth;
+    const height = window.innerHeight;
+    device.dataset.layout = 'below';
+    const below = scaleFor(width, height - intro.offsetHeight, ratio);
+    const beside = scaleFor(width - kPanelWidth, height, ratio);
+    const besides = beside > below || (beside === below && width > height);
+    const scale = besides ? beside : below;
+    device.dataset.layout = besides ? 'beside' : 'below';
+    const shownWidth = (canvas.width * scale) / ratio;
+    const shownHeight = (canvas.height * scale) / ratio;
+    canvas.style.width = shownWidth + 'px';
+    canvas.style.height = shownHeight + 'px';
     canvas.dataset.scale = String(scale);
+    area.style.width = (besides ? Math.ceil(shownWidth) + 16 : width) + 'px';
+    area.style.height = (besides ? Math.max(height, Math.ceil(shownHeight)) : Math.ceil(shownHeight)) + 'px';
+    canvas.style.transform = '';
+    const box = canvas.getBoundingClientRect();
+    const left = (box.left + window.scrollX) * ratio;
+    const top = (box.top + window.scrollY) * ratio;
+    const dx = (Math.round(left) - left) / ratio;
+    const dy = (Math.round(top) - top) / ratio;
+    canvas.style.transform = 'translate(' + dx + 'px, ' + dy + 'px)';
+    note.style.left = canvas.offsetLeft + dx + 'px';
+    note.style.top = canvas.offsetTop + dy + 'px';
+    note.style.width = shownWidth + 'px';
+    note.style.height = shownHeight + 'px';
+  }
+
+  // The note over the screen: a line, and whether a tap on it starts the program again.
+  function showScreenNote(text, { restart = false } = {}) {
+    note.hidden = text === null;
+    if (text === null) return;
+    note.textContent = text;
+    note.disabled = !restart;
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function () {});
+    }
   }
 
   function download(name, blob) {
@@ -136,6 +210,8 @@
       tap: function (x, y) { Module._qv_tap(x, y); },
       frame: function (now) { return Module._qv_frame(now); },
       state: function () { return Module._qv_state(); },
+      steps: function () { return { begun: Module._qv_tests_begun(), total: Module._qv_tests_total() }; },
+      stop: function () { Module._qv_stop(); },
       progress: function () { return call('qv_progress', 'string', [], []); },
       error: function () { return call('qv_error', 'string', [], []); },
       result: function () { return call('qv_result', 'string', [], []); },
@@ -157,25 +233,29 @@
     const Action = facts.actions;
     canvas.width = facts.screen.width;
     canvas.height = facts.screen.height;
-    fitScreen();
+    layout();
     const context = canvas.getContext('2d');
     const image = context.createImageData(canvas.width, canvas.height);
     let shownState = -1;
     let shownProgress = null;
 
-    for (const p of facts.profiles) {
-      const option = element('option', p.name);
+    // The profiles by a visitor's label, and the chosen one's sentence under the list.
+    const plainWords = {};
+    profile.replaceChildren(...facts.profiles.map(function (p) {
+      const option = element('option', p.label);
       option.value = p.name;
-      option.title = p.description;
-      profile.appendChild(option);
-    }
+      option.title = p.name + ': ' + p.description;
+      plainWords[p.name] = p.plain;
+      return option;
+    }));
+    function showProfileWords() { profileWords.textContent = plainWords[profile.value] || ''; }
     keymap.querySelector('dl').replaceChildren(...facts.keyMap.flatMap(function (row) {
       return [element('dt', row.keys), element('dd', row.action)];
     }));
 
     function request(query) {
       const refused = program.request(query);
-      if (refused !== '') showAlone('This address cannot be run: ' + refused + '.');
+      if (refused !== '') showAlone('This address cannot be run: ' + refused + '.', { plainLink: true });
       return refused === '';
     }
     // The program anew: the page again, with the address of what to run (the bench, or the program
@@ -185,17 +265,10 @@
     }
 
     // --- What the person does. ---
-    function toggleFullScreen() {
-      if (document.fullscreenElement) {
-        document.exitFullscreen().catch(function () {});
-      } else if (document.documentElement.requestFullscreen) {
-        document.documentElement.requestFullscreen().catch(function () {});
-      }
-    }
+    // The key map opens over the page: the screen stays where it is.
     function toggleKeyMap() {
       keymap.hidden = !keymap.hidden;
       helpButton.setAttribute('aria-expanded', String(!keymap.hidden));
-      if (!keymap.hidden) keymap.scrollIntoView({ behavior: 'smooth' });
     }
     function saveScreenshot() {
       canvas.toBlob(function (blob) { if (blob) download('quorvane-' + stamp() + '.png', blob); }, 'image/png');
@@ -205,6 +278,12 @@
     // told of them as the window tells it; only the accelerators of the key map are the page's alone.
     const kOwnCtrlLetters = facts.ctrlLetters;
     window.addEventListener('keydown', function (event) {
+      // Esc closes the key map (and is not the handheld's Start key then).
+      if (!keymap.hidden && event.key === 'Escape') {
+        event.preventDefault();
+        toggleKeyMap();
+        return;
+      }
       // A focused control of the page (a button reached with Tab, the profile list) keeps its keys.
       if (event.metaKey || (event.target instanceof Element && event.target.closest('button, select, a, summary'))) return;
       const action = program.key(event);
@@ -261,6 +340,19 @@
     // The page's controls give the keyboard back to the handheld once used.
     runButton.addEventListener('click', function () { load(true); });
     againButton.addEventListener('click', function () { load(false); });
+    note.addEventListener('click', function () { if (!note.disabled) load(false); });
+    stopButton.addEventListener('click', function () {
+      stopButton.disabled = true;
+      program.stop();
+      progressLine.textContent = 'Stopping after the test under way\u2026';
+    });
+    fullButton.hidden = !document.fullscreenEnabled;
+    fullButton.addEventListener('click', function () {
+      fullButton.blur();
+      toggleFullScreen();
+    });
+    document.getElementById('keymap-close').addEventListener('click', toggleKeyMap);
+    keymap.addEventListener('click', function (event) { if (event.target === keymap) toggleKeyMap(); });
     shotButton.addEventListener('click', function () {
       shotButton.blur();
       saveScreenshot();
@@ -271,22 +363,45 @@
     });
     profile.addEventListener('change', function () {
       profile.blur();
-      // The running program starts again on the new profile; a closed one starts on it next time.
-      if (program.state() === State.running) load(false);
+      showProfileWords();
+      // The program starts again on the new profile, whether it runs or has closed.
+      const state = program.state();
+      if (state === State.running || state === State.closed || state === State.failed) load(false);
     });
 
     // --- What the program shows. ---
     function showState(state) {
       const busy = state === State.idle || state === State.benchmarking;
+      const ended = state === State.closed || state === State.failed;
       runButton.disabled = busy;
       profile.disabled = busy;
-      againButton.hidden = state !== State.closed && state !== State.failed;
+      againButton.hidden = !ended;
+      // The hardware buttons work only while the person's program runs.
+      for (const button of document.querySelectorAll('#buttons button')) button.disabled = state !== State.running;
+      progressBox.hidden = state !== State.benchmarking;
+      if (state === State.benchmarking) stopButton.disabled = false;
+      if (ended) showScreenNote('Tap to start again', { restart: true });
       if (state === State.running) status.textContent = '';
       if (state === State.closed) status.textContent = 'The program has closed.';
       if (state === State.failed) status.textContent = program.error();
     }
 
+    function showProgress() {
+      const where = program.progress();
+      const steps = program.steps();
+      if (where === shownProgress || stopButton.disabled) return;
+      shownProgress = where;
+      progressLine.textContent = where ? 'Running the benchmark: ' + where : 'Running the benchmark\u2026';
+      progressBar.max = Math.max(1, steps.total);
+      progressBar.value = Math.max(0, steps.begun - 1);
+      progressBar.setAttribute('aria-label', 'Tests done: ' + Math.max(0, steps.begun - 1) + ' of ' + steps.total);
+    }
+
     function showResult(result) {
+      if (result.stopped) {
+        status.textContent = 'The benchmark was stopped; it gave no results.';
+        return;
+      }
       if (!result.ok) {
         status.textContent = 'The benchmark stopped: ' + result.error;
         return;
@@ -320,6 +435,7 @@
         if (page.firstFrameMs === null) {
           page.firstFrameMs = performance.now();
           performance.mark('quorvane-first-frame');
+          if (note.disabled) showScreenNote(null);
         }
       }
       const state = program.state();
@@ -328,11 +444,7 @@
         showState(state);
       }
       if (state === State.benchmarking) {
-        const where = program.progress();
-        if (where !== shownProgress) {
-          shownProgress = where;
-          status.textContent = 'Running the benchmark' + (where ? ': ' + where : '\u2026');
-        }
+        showProgress();
       } else {
         shownProgress = null;
       }
@@ -343,6 +455,7 @@
 
     if (request(location.search)) {
       profile.value = program.device();
+      showProfileWords();
       requestAnimationFrame(tick);
     }
   }
@@ -360,9 +473,11 @@
       }
       return;
     }
-    fitScreen();
-    new ResizeObserver(fitScreen).observe(area);
-    window.addEventListener('resize', fitScreen);
+    // Touch screens get controls a thumb can hit (page.css).
+    if (matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) document.documentElement.dataset.touch = '';
+    layout();
+    new ResizeObserver(layout).observe(intro);
+    window.addEventListener('resize', layout);
     const context = canvas.getContext('2d');
     context.fillStyle = '#000';
     context.fillRect(0, 0, canvas.width, canvas.height);
@@ -371,6 +486,7 @@
     // After main() has run, the program waits for the page's requests.
     Module.postRun = [function () { run(Module); }];
     window.quorvaneBoot.load(Module).catch(function (error) {
+      showScreenNote(null);
       showNotice('The page could not load ' + error.message + ': build it again with `make web`.');
     });
   }

@@ -60,7 +60,33 @@ Json CtrlLetters() {
   return letters;
 }
 
+struct PlainWords {
+  std::string_view name;
+  const char* label;
+  const char* plain;
+};
+
+// The four ways the handheld's memory may hold its screen, as a visitor reads them.
+constexpr PlainWords kPlainWords[] = {
+    {"portrait565", "Upright, 16-bit colour (usual)",
+     "The usual handheld: an upright 240 \u00d7 320 screen, 65,536 colours, stored row by row from the top."},
+    {"rotated565", "Sideways memory, 16-bit colour",
+     "A landscape 320 \u00d7 240 memory read sideways, as on handhelds whose panel is turned: "
+     "every pixel the program draws lands in another place."},
+    {"portrait555", "Upright, 15-bit colour",
+     "An upright 240 \u00d7 320 screen with 32,768 colours: green has one bit less, so shades round a little."},
+    {"inverted565", "Upside-down memory, 16-bit colour",
+     "An upright 240 \u00d7 320 screen whose memory holds the bottom row first."},
+};
+
 }  // namespace
+
+ProfileWords PlainProfileWords(std::string_view name) {
+  for (const PlainWords& words : kPlainWords)
+    if (words.name == name) return {words.label, words.plain};
+  const handheld::DisplayProfile* profile = handheld::FindDisplayProfile(std::string(name));
+  return {std::string(name), profile ? profile->description : ""};
+}
 
 std::string PageFacts() {
   Json facts;
@@ -80,8 +106,10 @@ std::string PageFacts() {
   for (const frontend::KeyMapEntry& line : frontend::KeyMapLines(frontend::KeyMapOf::Page))
     keyMap.push_back({{"keys", line.keys}, {"action", line.action}});
   Json& profiles = facts["profiles"] = Json::array();
-  for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles())
-    profiles.push_back({{"name", profile.name}, {"description", profile.description}});
+  for (const handheld::DisplayProfile& profile : handheld::DisplayProfiles()) {
+    const ProfileWords words = PlainProfileWords(profile.name);
+    profiles.push_back({{"name", profile.name}, {"description", profile.description}, {"label", words.label}, {"plain", words.plain}});
+  }
   return facts.dump();
 }
 

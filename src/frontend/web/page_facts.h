@@ -9,12 +9,21 @@
 //   ctrlLetters ["a", "q"]: the letters the program's accelerator table takes with Ctrl, the only Ctrl
 //               keys the page keeps from the browser
 //   keyMap      [{"keys", "action"}]: the page's rows of the key map (key_map.h)
-//   profiles    [{"name", "description"}]: the display profiles
+//   profiles    [{"name", "description", "label", "plain"}]: the display profiles, with the page's
+//               short label for its list and a sentence for a visitor (PlainProfileWords)
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace webpage {
 
 std::string PageFacts();
+
+// What a display profile is, in a visitor's words: a short label for the list, and one sentence.
+// A profile the page has no words for keeps its name and its description.
+struct ProfileWords {
+  std::string label, plain;
+};
+ProfileWords PlainProfileWords(std::string_view name);
 
 }  // namespace webpage

@@ -60,6 +60,10 @@ bool PageProgram::Start(const std::string& profile) {
 bool PageProgram::Bench(const frontend::BenchRequest& request) {
   if (!Claim(PageState::Benchmarking)) return false;
   bench_ = std::make_unique<batch::BenchRun>(request);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    steps_.total = static_cast<int>(batch::ChosenTests(request).size()) * (request.warmup + request.runs);
+  }
   std::string error;
   if (!StartDevice(batch::DrivenDeviceOptions(request, deviceRoot_), bench_->Seam(), &error)) {
     BenchResult result;
@@ -94,9 +98,19 @@ void PageProgram::DriveBench() {
   const batch::BenchOutcome outcome = bench_->Drive(device_, cancel_, [this](const std::string& where) {
     std::lock_guard<std::mutex> lock(mutex_);
     progress_ = where;
+    if (!where.empty()) ++steps_.begun;
   });
   BenchResult result;
-  if (outcome.status == batch::BenchStatus::Ok) {
+  if (outcome.status == batch::BenchStatus::Cancelled) {
+    // Stopped: the program closes as after Exit, once the test under way has finished.
+    const frontend::CancelToken never;
+    if (batch::CloseProgram(device_, batch::kCloseLimitMs, never) == batch::Wait::Stuck) {
+      result.error = "the program did not close after \"Exit\"";
+    } else {
+      device_.Join();
+      result.error = kStopped;
+    }
+  } else if (outcome.status == batch::BenchStatus::Ok) {
     result.ok = true;
     result.json = batch::JsonText(outcome.report);
     const batch::BenchReport& report = outcome.report;
@@ -110,7 +124,8 @@ void PageProgram::DriveBench() {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   progress_.clear();
-  state_ = result.ok ? PageState::Closed : PageState::Failed;
+  steps_ = {};
+  state_ = result.ok || result.error == kStopped ? PageState::Closed : PageState::Failed;
   error_ = result.error;
   result_ = std::move(result);
   haveResult_ = true;
@@ -167,6 +182,16 @@ PageState PageProgram::State() {
 std::string PageProgram::Progress() {
   std::lock_guard<std::mutex> lock(mutex_);
   return progress_;
+}
+
+void PageProgram::Stop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_ == PageState::Benchmarking) cancel_.Cancel();
+}
+
+PageProgram::Steps PageProgram::BenchSteps() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return steps_;
 }
 
 std::string PageProgram::Error() {

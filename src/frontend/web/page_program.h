@@ -30,7 +30,7 @@ enum class PageState {
   Idle,          // nothing asked for yet
   Running,       // the person's program runs and takes input
   Benchmarking,  // a bench runs; Progress() says where
-  Closed,        // the program ended (Exit, Start, a finished bench)
+  Closed,        // the program ended (Exit, Start, a finished or stopped bench)
   Failed,        // the program could not start, or the bench stopped; Error() says why
 };
 
@@ -55,6 +55,11 @@ class PageProgram {
   // The one run of the page: false (and nothing done) when one was asked for already.
   bool Start(const std::string& profile);
   bool Bench(const frontend::BenchRequest& request);
+  // Ends a running bench: the test under way finishes (a timed stretch is never cut short), the
+  // program closes as "Exit" closes it, and the state becomes Closed with a result whose error is
+  // kStopped. Nothing when no bench runs.
+  void Stop();
+  static constexpr const char* kStopped = "stopped";
 
   // What the person did. A key returns what it means (window_keys.h): Desktop and Ctrl keys are
   // passed on to the handheld here; full screen, key map and screenshot are the page's to do.
@@ -70,6 +75,12 @@ class PageProgram {
 
   PageState State();
   std::string Progress();  // "run 1/1: display (1/6)" while a bench runs, else ""
+  // How far a bench is: the tests begun (the one under way included) of all it will run, warm-ups
+  // and every run counted; {0, 0} when no bench runs.
+  struct Steps {
+    int begun = 0, total = 0;
+  };
+  Steps BenchSteps();
   std::string Error();     // why the state is Failed
   // The bench's result, once, when it has ended: false before that and after it was taken.
   bool TakeBenchResult(BenchResult* out);
@@ -91,6 +102,7 @@ class PageProgram {
   std::mutex mutex_;  // guards the state, its lines and the result
   PageState state_ = PageState::Idle;
   std::string error_, progress_;
+  Steps steps_;
   bool haveResult_ = false;
   BenchResult result_;
 
@@ -98,7 +110,7 @@ class PageProgram {
   frontend::SeamChain chain_;
   std::unique_ptr<batch::BenchRun> bench_;
   handheld::DeviceHandle device_;
-  frontend::CancelToken cancel_;  // never set: a page's bench ends with the page
+  frontend::CancelToken cancel_;  // set by Stop
   std::thread driver_;
 
   frontend::FrameMailbox frames_;

@@ -60,6 +60,19 @@ std::string Encode(std::string_view text) {
   return out;
 }
 
+// A bench parameter written in another case ("Bench", "RUNS"): meant as the bench's own, so refused
+// rather than passed over.
+bool LooksLikeOwn(std::string_view name) {
+  for (const std::string& own : frontend::PageParameters()) {
+    if (own.size() == name.size() &&
+        std::equal(own.begin(), own.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        }))
+      return true;
+  }
+  return false;
+}
+
 bool Fail(std::string* error, std::string line) {
   *error = std::move(line);
   return false;
@@ -108,12 +121,14 @@ bool ParsePageQuery(std::string_view query, PageRequest* out, std::string* error
     if (pair.empty()) continue;
     const size_t equals = pair.find('=');
     std::string name, value;
-    if (!Decode(pair.substr(0, equals), &name) ||
-        (equals != std::string_view::npos && !Decode(pair.substr(equals + 1), &value)))
-      return Fail(error, "the address holds a '%' that is not followed by two hex digits");
-    if (!frontend::FindPageOption(name))
+    if (!Decode(pair.substr(0, equals), &name)) continue;  // no name of ours holds a '%'
+    if (!frontend::FindPageOption(name)) {
+      if (!LooksLikeOwn(name)) continue;  // a tracking tag (fbclid, utm_source) or another site's: not ours to judge
       return Fail(error, "unknown parameter " + Quote(name) + " in the address (known: " +
                              frontend::Joined(frontend::PageParameters(), ", ") + ")");
+    }
+    if (equals != std::string_view::npos && !Decode(pair.substr(equals + 1), &value))
+      return Fail(error, "the address holds a '%' that is not followed by two hex digits");
     given[name] = value;
   }
 

@@ -6,9 +6,11 @@
 // program starts on.
 //
 // Values are percent-decoded (`+` is a space); a parameter given twice counts with its last value, as
-// a repeated option does on the command line. Anything else (an unknown parameter, an unknown test or
-// profile, a bad value) is refused with one line for the page to show, the user's words quoted and
-// escaped as the command line quotes them.
+// a repeated option does on the command line. A parameter that is none of these is passed over
+// without a word: links pick up tags on their way (`fbclid`, `utm_source`, `gclid`) that are not the
+// page's to judge. The bench's own are read strictly: one of them in another case (`Bench`), an
+// unknown test or profile, or a bad value is refused with one line for the page to show, the user's
+// words quoted and escaped as the command line quotes them.
 #pragma once
 #include <string>
 #include <string_view>

@@ -20,7 +20,9 @@
 // - qv_frame(nowMs): the screen's RGBA pixels (8 bits per channel, as the PNG screenshots widen RGB565)
 //   when a new screen arrived, else null.
 // - qv_state(): PageState (facts.states); qv_progress() and qv_error() the lines that go with it.
-// - qv_result(): "" or, once per finished bench, {"ok", "error", "json" (the --json document's text),
+// - qv_tests_begun(), qv_tests_total(): how far a bench is (PageProgram::BenchSteps), for a progress bar.
+// - qv_stop(): ends a running bench after its test under way (PageProgram::Stop).
+// - qv_result(): "" or, once per finished bench, {"ok", "stopped" (Stop ended it), "error", "json" (the --json document's text),
 //   "caption" (the profile, clock and runs), "headings" (the table's two), "rows": [{"text",
 //   "precise"}] (the seven results as the table shows them, with several runs the precise median, its
 //   spread and range)}.
@@ -117,6 +119,12 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_frame(double nowMs) {
 
 EMSCRIPTEN_KEEPALIVE int qv_state() { return static_cast<int>(Page().State()); }
 
+EMSCRIPTEN_KEEPALIVE int qv_tests_begun() { return Page().BenchSteps().begun; }
+
+EMSCRIPTEN_KEEPALIVE int qv_tests_total() { return Page().BenchSteps().total; }
+
+EMSCRIPTEN_KEEPALIVE void qv_stop() { Page().Stop(); }
+
 EMSCRIPTEN_KEEPALIVE const char* qv_progress() {
   static std::string text;
   return Keep(&text, Page().Progress());
@@ -131,7 +139,10 @@ EMSCRIPTEN_KEEPALIVE const char* qv_result() {
   static std::string text;
   webpage::BenchResult result;
   if (!Page().TakeBenchResult(&result)) return Keep(&text, "");
-  nlohmann::json out = {{"ok", result.ok},           {"error", result.error},       {"json", result.json},
+  nlohmann::json out = {{"ok", result.ok},
+                        {"stopped", !result.ok && result.error == webpage::PageProgram::kStopped},
+                        {"error", result.error},
+                        {"json", result.json},
                         {"caption", result.caption}, {"headings", result.headings}};
   nlohmann::json& rows = out["rows"] = nlohmann::json::array();
   if (result.ok) {
