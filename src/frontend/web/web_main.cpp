@@ -20,6 +20,8 @@
 //   "caption" (the profile, clock and runs), "headings" (the table's two), "rows": [{"text",
 //   "precise"}] (the seven results as the table shows them, with several runs the precise median, its
 //   spread and range)}.
+// - qv_compare(base, other, noise): two `--json` documents compared score by score with the program's
+//   statistics (page_compare.h).
 #include <emscripten/emscripten.h>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +31,7 @@
 #include "engine3d/loader_3ds.h"
 #include "frontend/png_writer.h"
 #include "frontend/web/dom_keys.h"
+#include "frontend/web/page_compare.h"
 #include "frontend/web/page_facts.h"
 #include "frontend/web/page_program.h"
 #include "frontend/web/page_query.h"
@@ -125,6 +128,11 @@ EMSCRIPTEN_KEEPALIVE const char* qv_result() {
       rows.push_back({{"text", row.text}, {"precise", batch::PreciseCell(row)}, {"cpu", row.cpu}});
   }
   return Keep(&text, out.dump());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_compare(const char* base, const char* other, double noisePercent) {
+  static std::string text;
+  return Keep(&text, webpage::ComparePage(base, other, noisePercent));
 }
 
 }  // extern "C"
