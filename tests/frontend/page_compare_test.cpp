@@ -67,17 +67,18 @@ TEST(PageCompare, VerdictsOfTheProgramsStatistics) {
 
 TEST(PageCompare, DocumentsThatCannotBeCompared) {
   struct Case {
-    std::string base, other, error;
+    std::string base, other, document, error;
   };
   const Case cases[] = {
-      {"not json", Document(1), "the earlier run: parse error at line 1, column 2: syntax error while parsing value - invalid literal; last read: 'no'"},
-      {Document(1), "{\"name\": \"other\", \"scores\": {}}", "the new run: it holds no results (no score with a median)"},
-      {Document(1), "{\"schema\": \"pyperf/1\"}", "the new run: not a Quorvane results file (its schema is pyperf/1)"},
-      {Document(1), "[1, 2]", "the new run: not a results object"},
+      {"not json", Document(1), "base", "parse error at line 1, column 2: syntax error while parsing value - invalid literal; last read: 'no'"},
+      {Document(1), "{\"name\": \"other\", \"scores\": {}}", "other", "it holds no results (no score with a median)"},
+      {Document(1), "{\"schema\": \"pyperf/1\"}", "other", "not a Quorvane results file (its schema is pyperf/1)"},
+      {Document(1), "[1, 2]", "other", "not a results object"},
   };
   for (const Case& c : cases) {
     const Json out = Compare(c.base, c.other);
     EXPECT_FALSE(out["ok"]);
+    EXPECT_EQ(out["document"], c.document);
     EXPECT_EQ(out["error"], c.error);
   }
 }

@@ -79,12 +79,12 @@ Json Differences(const Json& base, const Json& other) {
 
 std::string ComparePage(const std::string& base, const std::string& other, double noisePercent) {
   Json documents[2];
-  const char* names[2] = {"the earlier run", "the new run"};
+  const char* names[2] = {"base", "other"};
   const std::string* texts[2] = {&base, &other};
   for (int i = 0; i < 2; ++i) {
     std::string error;
     if (!batch::ParseBaseline(*texts[i], &documents[i], &error))
-      return Json{{"ok", false}, {"error", std::string(names[i]) + ": " + error}}.dump();
+      return Json{{"ok", false}, {"document", names[i]}, {"error", error}}.dump();
   }
   const bool precise = HasPrecise(documents[0]) && HasPrecise(documents[1]);
   Json rows = Json::array();

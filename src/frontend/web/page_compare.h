@@ -6,8 +6,8 @@
 // score, with results::Compare (the U test at 5 %, then the ratio of medians against the noise). It
 // returns one JSON object:
 //
-//   ok        false when either document cannot be read; `error` then says which and why, in one line
-//             ("the earlier run: not a Quorvane results file (its schema is ...)")
+//   ok        false when either document cannot be read: `document` then says which ("base" or
+//             "other") and `error` why, in one line ("not a Quorvane results file (its schema is ...)")
 //   basis     "precise" when both documents have precise values, else "tick" (an older file)
 //   rows      [{"key", "label", "unit", "base_runs", "other_runs", "base_median", "other_median",
 //              "ratio", "low", "high", "reached", "p", "verdict", "text"}] in the summary's order;
