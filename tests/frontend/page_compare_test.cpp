@@ -74,6 +74,9 @@ TEST(PageCompare, DocumentsThatCannotBeCompared) {
       {Document(1), "{\"name\": \"other\", \"scores\": {}}", "other", "it holds no results (no score with a median)"},
       {Document(1), "{\"schema\": \"pyperf/1\"}", "other", "not a Quorvane results file (its schema is pyperf/1)"},
       {Document(1), "[1, 2]", "other", "not a results object"},
+      {Document(1), "{\"scores\": 1e999}", "other", "number overflow parsing '1e999'"},
+      {Document(1), std::string("\x89PNG\r\n\x1a\n", 8), "other",
+       "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: '\\x89'"},
   };
   for (const Case& c : cases) {
     const Json out = Compare(c.base, c.other);

@@ -262,7 +262,7 @@
       const text = typeof texts[key] === 'string' ? texts[key] : '';
       const precise = object(score.precise);
       const cell = element('td', null, 'rv-num');
-      cell.appendChild(element('span', number(precise.median) + ' ' + (score.unit || ''), 'rv-median'));
+      cell.appendChild(element('span', typeof precise.median === 'number' ? number(precise.median) + ' ' + (score.unit || '') : '\u2013', 'rv-median'));
       const ci = object(precise.ci);
       const values = Array.isArray(precise.values) ? precise.values : [];
       if (values.length > 1 && typeof ci.low === 'number') {
@@ -312,16 +312,20 @@
       return;
     }
     showLine('');
-    compared = { doc: typeof doc === 'string' ? JSON.parse(doc) : doc, label };
-    view.querySelector('.rv-compare-caption').textContent = 'This run against ' + label + ' (' +
+    compared = { doc: typeof doc === 'string' ? JSON.parse(doc) : doc, label: label.length > 16 ? label.slice(0, 15) + '\u2026' : label };
+    view.querySelector('.rv-compare-caption').textContent = 'This run against the ' + label + ' (' +
       (out.basis === 'precise' ? 'precise' : 'tick-based, an older file') + ' medians, new \u00f7 earlier; ' +
       'Mann\u2013Whitney U test at 5 %, changes under ' + kNoisePercent + ' % count as noise):';
-    table.querySelector('tbody').replaceChildren(...out.rows.map(function (row) {
+    // In the order of the table of scores above.
+    const order = scoresOf(shown.doc).map(function (score) { return score.key; });
+    const rows = out.rows.slice().sort(function (a, b) { return order.indexOf(a.key) - order.indexOf(b.key); });
+    table.querySelector('tbody').replaceChildren(...rows.map(function (row) {
       const line = element('tr');
       line.dataset.score = row.key;
       const ratio = typeof row.ratio === 'number'
         ? row.text + '\u00d7 [' + row.low.toFixed(3) + ' \u2013 ' + row.high.toFixed(3) + ']' + (row.reached ? '' : '*') : '\u2013';
-      line.append(element('th', row.label), element('td', ratio, 'rv-num'), element('td', row.verdict, 'rv-verdict'));
+      const verdict = row.verdict === 'missing' ? 'not in both runs' : row.verdict;
+      line.append(element('th', row.label), element('td', ratio, 'rv-num'), element('td', verdict, 'rv-verdict'));
       return line;
     }));
     const differences = view.querySelector('.rv-differences');
@@ -443,17 +447,16 @@
     view.querySelector('.rv-earlier').addEventListener('change', function (event) {
       const id = Number(event.target.value);
       const entry = kept.list().entries.find(function (e) { return e.id === id; });
-      if (entry) compareWith(entry.doc, entry.saved.slice(0, 16).replace('T', ' '), 'That saved run');
+      if (entry) compareWith(entry.doc, 'earlier run', 'That saved run');
     });
     view.querySelector('.rv-file input').addEventListener('change', function (event) {
       const file = event.target.files[0];
-      event.target.value = '';
       if (!file) return;
       if (file.size > kFileLimit) {
         showLine(file.name + ' is larger than 4 MiB, more than any results file: it was not read.');
         return;
       }
-      file.text().then(function (text) { compareWith(text, file.name, file.name); },
+      file.text().then(function (text) { compareWith(text, 'file ' + file.name, file.name); },
         function (error) { showLine(file.name + ' could not be read: ' + error.message + '.'); });
     });
     view.querySelector('.rv-forget').addEventListener('click', function () {
@@ -476,6 +479,7 @@
     } else if (shared !== null) {
       present(shared, { shared: true, label: 'shared run' });
     } else if (fillHistory().length > 0) {
+      view.querySelector('.rv-kept').open = true;
       view.hidden = false;
     }
   }
