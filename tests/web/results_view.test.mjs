@@ -72,19 +72,21 @@ test('after a bench: a chart per score, drawn, one row per score, numbers on one
   await (await page.$('#results-view')).screenshot({ path: path.join(artifactDir, 'results-view-desktop.png') });
 
   // A 360 px phone: no number breaks across lines, nothing reaches past the screen's width.
-  await page.setViewport({ width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-  await page.waitForFunction(() => document.documentElement.clientWidth === 360);
-  const wrapped = await page.$$eval('.rv-scores .rv-num, .rv-median, .rv-interval', (cells) => cells.filter((cell) => {
-    const style = getComputedStyle(cell);
-    return cell.getBoundingClientRect().height > parseFloat(style.lineHeight || '0') * 1.5 + 2 && cell.children.length === 0;
+  await page.setViewport({ width: 360, height: 740, deviceScaleFactor: 2 });
+  await page.waitForFunction(() => window.innerWidth === 360);
+  // A leaf's text on one line: its text's boxes all share one top.
+  const wrapped = await page.$$eval('.rv-scores td, .rv-median, .rv-interval', (cells) => cells.filter((cell) => {
+    if (cell.children.length > 0) return false;
+    const range = document.createRange();
+    range.selectNodeContents(cell);
+    return new Set([...range.getClientRects()].map((box) => Math.round(box.top))).size > 1;
   }).map((cell) => cell.textContent));
   assert.deepEqual(wrapped, []);
-  const overflow = await page.evaluate(() => {
-    const table = document.querySelector('.rv-scores').getBoundingClientRect();
-    return { table: table.right, page: document.documentElement.scrollWidth };
-  });
-  assert.ok(overflow.table <= 360, `the table ends at ${overflow.table} px`);
+  const past = await page.$$eval('#results-view *', (all) => all.filter((e) => e.getBoundingClientRect().right > document.documentElement.clientWidth + 0.5)
+    .map((e) => `${e.tagName}.${e.className}: ${e.getBoundingClientRect().right} px`));
+  assert.deepEqual(past, []);
   assert.deepEqual(await blankCharts(page), []);
+  await page.setViewport({ width: 360, height: 2400 });
   await (await page.$('#results-view')).screenshot({ path: path.join(artifactDir, 'results-view-phone.png') });
   await page.close();
 });
@@ -128,7 +130,7 @@ test('a new run compared with an earlier one and with files: verdicts, and one l
   await page.waitForFunction(() => !document.querySelector('.rv-compare').hidden);
   const display = await page.$eval('.rv-compare tr[data-score="display"]', (tr) => [...tr.children].map((c) => c.textContent));
   assert.equal(display[2], 'no significant change');
-  assert.match(display[1], /^1\.00×/);
+  assert.match(display[1], /^1\.00×\[/);
   assert.deepEqual(await blankCharts(page), []);
   // Each score's chart now has the earlier run's bar beside this one's.
   assert.deepEqual(await page.$$eval('.rv-score canvas', (canvases) => [...new Set(canvases.map((c) => Chart.getChart(c).data.labels.length))]), [2]);
@@ -159,6 +161,11 @@ test('a new run compared with an earlier one and with files: verdicts, and one l
       assert.match(await page.$eval('.rv-line', (p) => p.textContent), line, name);
     }
   }
+  // On a 360 px phone the comparison, too, stays within the screen.
+  await page.setViewport({ width: 360, height: 740 });
+  await page.waitForFunction(() => window.innerWidth === 360);
+  assert.deepEqual(await page.$$eval('#results-view *', (all) => all.filter((e) => e.getBoundingClientRect().right > document.documentElement.clientWidth + 0.5)
+    .map((e) => `${e.tagName}.${e.className}`)), []);
   assert.deepEqual(page.pageErrors, []);
   assert.deepEqual(consoleErrors(page), []);
   await page.close();

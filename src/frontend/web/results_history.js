@@ -13,7 +13,7 @@
 // - list() returns { entries (newest first), skipped }: an entry that is not JSON or not of this
 //   shape (written by hand, or cut short) is left out and counted in `skipped`, never thrown.
 // - clear() forgets every entry.
-// - shareLink(doc) is the page's address with the run's results in its fragment (#results=, the slim
+// - shareLink(doc) is the page's plain address (no query) with the run's results in its fragment (#results=, the slim
 //   document without its frame figures, base64url of its UTF-8), or null when longer than
 //   kShareChars. sharedDoc(hash) reads such a fragment back: the document, null when the fragment
 //   has none, or an Error whose message is the one line to show.
@@ -136,7 +136,9 @@
   function shareLink(doc) {
     const encoded = toBase64Url(JSON.stringify(slim(doc, { frames: false })));
     if (encoded.length > kShareChars) return null;
+    // The plain page: a link with the bench's address would run it again.
     const url = new URL(location.href);
+    url.search = '';
     url.hash = kShareKey + encoded;
     return url.href;
   }

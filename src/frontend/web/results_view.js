@@ -322,10 +322,15 @@
     table.querySelector('tbody').replaceChildren(...rows.map(function (row) {
       const line = element('tr');
       line.dataset.score = row.key;
-      const ratio = typeof row.ratio === 'number'
-        ? row.text + '\u00d7 [' + row.low.toFixed(3) + ' \u2013 ' + row.high.toFixed(3) + ']' + (row.reached ? '' : '*') : '\u2013';
+      const ratio = element('td', null, 'rv-num');
+      if (typeof row.ratio === 'number') {
+        ratio.append(element('span', row.text + '\u00d7', 'rv-median'),
+          element('span', '[' + row.low.toFixed(3) + ' \u2013 ' + row.high.toFixed(3) + ']' + (row.reached ? '' : '*'), 'rv-interval'));
+      } else {
+        ratio.textContent = '\u2013';
+      }
       const verdict = row.verdict === 'missing' ? 'not in both runs' : row.verdict;
-      line.append(element('th', row.label), element('td', ratio, 'rv-num'), element('td', verdict, 'rv-verdict'));
+      line.append(element('th', row.label), ratio, element('td', verdict, 'rv-verdict'));
       return line;
     }));
     const differences = view.querySelector('.rv-differences');
