@@ -31,6 +31,6 @@ void StepFlickerPingPong(FlickerAnimation* animation, Surface* surface);
 bool DrawFlickerFrame(FlickerAnimation* animation, Surface* surface);
 
 // Stores the Flicker slot's text and record for the 621 frames over elapsedMs milliseconds, timed in
-// whole seconds (elapsedNs on the monotonic clock beside them). Under one whole second the rate of one
-// second is shown as a lower bound: ">621.00 fps No Flick".
-void StoreFlickerScore(uint32_t elapsedMs, uint64_t elapsedNs, bool flickers);
+// whole seconds (elapsedNs on the monotonic clock and cpuNs of the thread's CPU time beside them). Under
+// one whole second the rate of one second is shown as a lower bound: ">621.00 fps No Flick".
+void StoreFlickerScore(uint32_t elapsedMs, uint64_t elapsedNs, uint64_t cpuNs, bool flickers);

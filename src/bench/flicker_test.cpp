@@ -102,11 +102,11 @@ bool DrawFlickerFrame(FlickerAnimation* animation, Surface* surface) {
   return true;
 }
 
-void StoreFlickerScore(uint32_t elapsedMs, uint64_t elapsedNs, bool flickers) {
+void StoreFlickerScore(uint32_t elapsedMs, uint64_t elapsedNs, uint64_t cpuNs, bool flickers) {
   // Timed in whole seconds: (elapsed ms) / 1000, truncated. Under one whole second StoreRate gives the
   // one-second rate as a lower bound with '>' in front.
   StoreRate(SlotFlicker, flickers ? "%.2f fps Flickers" : "%.2f fps No Flick",
-            {static_cast<double>(kFlickerFrames), TickUnit::WholeSecond, elapsedMs, elapsedNs});
+            {static_cast<double>(kFlickerFrames), TickUnit::WholeSecond, elapsedMs, elapsedNs, cpuNs});
 }
 
 void RunFlickerTest(HWND window) {
@@ -121,13 +121,15 @@ void RunFlickerTest(HWND window) {
   StartFlickerAnimation(&animation, &surface);
   const uint32_t startTick = TickCount();
   const uint64_t startNs = MonotonicNs();
+  const uint64_t startCpuNs = ThreadCpuNs();
   while (DrawFlickerFrame(&animation, &surface)) {
   }
+  const uint64_t endCpuNs = ThreadCpuNs();
   const uint64_t endNs = MonotonicNs();
   const uint32_t elapsedMs = TickCount() - startTick;  // unsigned: survives the counter wrapping
 
   CloseTimedTest(window);
 
   const bool flickers = ShowInfoBox(window, kQuestionText, MB_YESNO) == kAnswerYes;
-  StoreFlickerScore(elapsedMs, endNs - startNs, flickers);
+  StoreFlickerScore(elapsedMs, endNs - startNs, ElapsedCpuNs(startCpuNs, endCpuNs), flickers);
 }

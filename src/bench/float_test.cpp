@@ -47,16 +47,22 @@ void RunFloatTests(HWND window) {
   RunRealFloatLoop(2500.0);  // warm-up, not timed
   const uint32_t loopStart = TickCount();
   const uint64_t loopStartNs = MonotonicNs();
+  const uint64_t loopStartCpuNs = ThreadCpuNs();
   RunRealFloatLoop(5000.0);
+  const uint64_t loopEndCpuNs = ThreadCpuNs();
   const uint64_t loopEndNs = MonotonicNs();
   const uint32_t loopElapsed = TickCount() - loopStart;
-  StoreRate(SlotRealFloat, "%.1f", {10000.0, TickUnit::Millisecond, loopElapsed, loopEndNs - loopStartNs});
+  StoreRate(SlotRealFloat, "%.1f", {10000.0, TickUnit::Millisecond, loopElapsed, loopEndNs - loopStartNs,
+                                                  ElapsedCpuNs(loopStartCpuNs, loopEndCpuNs)});
 
   const uint32_t framesStart = TickCount();
   const uint64_t framesStartNs = MonotonicNs();
+  const uint64_t framesStartCpuNs = ThreadCpuNs();
   for (const PatternFrame& frame : kFloatSchedule) DrawFloatPattern(frame.originX, frame.originY, frame.shift);
+  const uint64_t framesEndCpuNs = ThreadCpuNs();
   const uint64_t framesEndNs = MonotonicNs();
   const uint32_t framesElapsed = TickCount() - framesStart;
-  StoreRate(SlotFloat, "%.3f fps", {10.0, TickUnit::Second, framesElapsed, framesEndNs - framesStartNs});
+  StoreRate(SlotFloat, "%.3f fps", {10.0, TickUnit::Second, framesElapsed, framesEndNs - framesStartNs,
+                                              ElapsedCpuNs(framesStartCpuNs, framesEndCpuNs)});
   CloseTimedTest(window);
 }

@@ -12,9 +12,12 @@ void RunIntegerTest(HWND window) {
               "This next Benchmark Tests This machine's performance when using GAPI and standard integer math");
   const uint32_t start = TickCount();
   const uint64_t startNs = MonotonicNs();
+  const uint64_t startCpuNs = ThreadCpuNs();
   for (const PatternFrame& frame : kIntegerSchedule) DrawSquaresPattern(frame.originX, frame.originY, frame.shift);
+  const uint64_t endCpuNs = ThreadCpuNs();
   const uint64_t endNs = MonotonicNs();
   const uint32_t elapsed = TickCount() - start;
-  StoreRate(SlotInteger, "%.2f fps", {390.0, TickUnit::Second, elapsed, endNs - startNs});
+  StoreRate(SlotInteger, "%.2f fps", {390.0, TickUnit::Second, elapsed, endNs - startNs,
+                                           ElapsedCpuNs(startCpuNs, endCpuNs)});
   CloseTimedTest(window);
 }

@@ -1,6 +1,6 @@
 // ResultTable and its records. A score's text is formatted into its slot and never exceeds
 // kTextSlotSize bytes with the terminator; its record is written in the same call, after the stretch,
-// so recording costs the timed stretch nothing but the two MonotonicNs readings.
+// so recording costs the timed stretch nothing but the two MonotonicNs and two ThreadCpuNs readings.
 #include "bench/results.h"
 
 #include <cstring>
@@ -32,6 +32,13 @@ Counted CountTicks(const TimedStretch& s) {
   return {s.elapsedTicks, 1.0};
 }
 
+// The formula over a time in ns, in fractional units; no time at all gets the tick's lower bound.
+double RateOverNs(const TimedStretch& stretch, uint64_t ns) {
+  if (ns == 0) return TickRate({stretch.work, stretch.unit, 0, 0});
+  const double nsPerUnit = stretch.unit == TickUnit::Millisecond ? 1e6 : 1e9;
+  return stretch.work / (static_cast<double>(ns) / nsPerUnit);
+}
+
 }  // namespace
 
 void ResetResultTable() {
@@ -47,10 +54,10 @@ double TickRate(const TimedStretch& stretch) {
   return stretch.work / (static_cast<double>(units) * counted.unitLength);
 }
 
-double PreciseRate(const TimedStretch& stretch) {
-  if (stretch.elapsedNs == 0) return TickRate({stretch.work, stretch.unit, 0, 0});
-  const double nsPerUnit = stretch.unit == TickUnit::Millisecond ? 1e6 : 1e9;
-  return stretch.work / (static_cast<double>(stretch.elapsedNs) / nsPerUnit);
+double PreciseRate(const TimedStretch& stretch) { return RateOverNs(stretch, stretch.elapsedNs); }
+
+double CpuRate(const TimedStretch& stretch) {
+  return stretch.cpuNs == kNoCpuTime ? 0.0 : RateOverNs(stretch, stretch.cpuNs);
 }
 
 void FormatRate(char* text, const char* format, const TimedStretch& stretch) {

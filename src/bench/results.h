@@ -1,7 +1,9 @@
 // ResultTable: the seven scores as short texts, in memory only, each "N/A yet" until its test runs.
 // Beside every text, ResultRecords keeps the timed stretch it was computed from, as data: the work,
-// the formula's unit, the elapsed ticks (ms) and the same stretch on the monotonic clock (ns). The
-// summary screen shows the texts; anyone who wants the numbers reads the records, never the texts.
+// the formula's unit, the elapsed ticks (ms), the same stretch on the monotonic clock (ns) and the CPU
+// time the handheld's thread spent in it (ns). The summary screen shows the texts; anyone who wants the
+// numbers reads the records, never the texts. The CPU time is real even under the virtual clock, so it
+// feeds no text: only CpuRate reads it.
 #pragma once
 #include <cstdint>
 #include "platform/services.h"
@@ -16,14 +18,22 @@ enum class TickUnit : uint8_t {
   WholeSecond,  // elapsed milliseconds / 1000 in unsigned integer arithmetic, truncated (Flicker)
 };
 
-// One timed stretch: the two TickCount readings' difference, and the MonotonicNs readings' taken just
-// inside them.
+// One timed stretch: the two TickCount readings' difference, the MonotonicNs readings' taken just
+// inside them, and the ThreadCpuNs readings' taken just inside those.
 struct TimedStretch {
   double work;            // the formula's numerator: frames, or the score's constant
   TickUnit unit;
   uint32_t elapsedTicks;  // milliseconds, unsigned: right across the counter's wrap
   uint64_t elapsedNs;
+  uint64_t cpuNs = kNoCpuTime;  // kNoCpuTime where the platform cannot read it
 };
+
+// The CPU time between two ThreadCpuNs readings: kNoCpuTime when either is, or when the second is the
+// smaller (a clock that cannot be trusted).
+inline uint64_t ElapsedCpuNs(uint64_t startCpuNs, uint64_t endCpuNs) {
+  if (startCpuNs == kNoCpuTime || endCpuNs == kNoCpuTime || endCpuNs < startCpuNs) return kNoCpuTime;
+  return endCpuNs - startCpuNs;
+}
 
 struct ScoreRecord {
   TimedStretch stretch;
@@ -43,6 +53,10 @@ double TickRate(const TimedStretch& stretch);
 // (a virtual clock that did not move) is given the tick's lower bound, so the value is always finite
 // and positive.
 double PreciseRate(const TimedStretch& stretch);
+// The same formula over the CPU time of the handheld's thread, in fractional units; a CPU time of 0 is
+// given the tick's lower bound, as PreciseRate does. Only for a stretch that has one
+// (cpuNs != kNoCpuTime): without it, 0.
+double CpuRate(const TimedStretch& stretch);
 
 // The text of TickRate with the printf format (one double), prefixed with '>' when it is the lower
 // bound (">367000.00 fps"); it always fits kTextSlotSize bytes.

@@ -32,8 +32,9 @@ constexpr int32_t kTimerFrames = 251;
 const char16_t kMeshPath[] = u"\\Program Files\\Quorvane\\bull.3ds";
 const char16_t kLoadingMesh[] = u"loading \\Program Files\\Quorvane\\bull.3ds";
 const char16_t kPreparingParts[] = u"preparing the 3D test";
-// The monotonic reading beside Scene3D.startTick for the timer-driven frames.
+// The monotonic and CPU-time readings beside Scene3D.startTick for the timer-driven frames.
 uint64_t timerFramesStartNs = 0;
+uint64_t timerFramesStartCpuNs = 0;
 
 // How many pixels the frame buffer holds from pixel (0, 0) onward in memory, by DisplayInfo's layout.
 // The off-screen image is copied in one block; on a layout whose (0, 0) is not the lowest address the
@@ -118,14 +119,18 @@ void Start3DTest(HWND window) {
 
   Scene3D.startTick = TickCount();
   const uint64_t startNs = MonotonicNs();
+  const uint64_t startCpuNs = ThreadCpuNs();
   Draw3DFrame();
+  const uint64_t endCpuNs = ThreadCpuNs();
   const uint64_t endNs = MonotonicNs();
   const uint32_t elapsed = TickCount() - Scene3D.startTick;
-  StoreRate(SlotMemCpu, "%.1f", {100000.0, TickUnit::Millisecond, elapsed, endNs - startNs});
+  StoreRate(SlotMemCpu, "%.1f", {100000.0, TickUnit::Millisecond, elapsed, endNs - startNs,
+                                      ElapsedCpuNs(startCpuNs, endCpuNs)});
 
   StartTimer(window, kTimer3D, 1);
   Scene3D.startTick = TickCount();
   timerFramesStartNs = MonotonicNs();
+  timerFramesStartCpuNs = ThreadCpuNs();
   Scene3D.running = true;
 }
 
@@ -137,10 +142,12 @@ void Step3DTest(HWND window) {
   }
   Scene3D.running = false;
   StopTimer(window, kTimer3D);
+  const uint64_t endCpuNs = ThreadCpuNs();
   const uint64_t endNs = MonotonicNs();
   const uint32_t elapsed = TickCount() - Scene3D.startTick;
   const double frames = static_cast<double>(Scene3D.frameCount);
   Scene3D.frameCount = 0;
-  StoreRate(Slot3D, "%.1f fps", {frames, TickUnit::Second, elapsed, endNs - timerFramesStartNs});
+  StoreRate(Slot3D, "%.1f fps", {frames, TickUnit::Second, elapsed, endNs - timerFramesStartNs,
+                                ElapsedCpuNs(timerFramesStartCpuNs, endCpuNs)});
   CloseTimedTest(window);
 }

@@ -1,6 +1,7 @@
 // quorvane: the command line. Picks the front end (the window, or the batch runner for `bench` and
-// `script`, or the mesh printer) and runs the program on the emulated handheld. Exit status: 0 ok,
-// 1 a run or a file failed (standard output lost, memory or threads run out), 2 bad usage; 130 / 143
+// `script`, or the mesh printer, or the readers of results files for `compare` and `report`) and runs the program on the emulated handheld. Exit status: 0 ok,
+// 1 a run or a file failed (standard output lost, memory or threads run out), 2 bad usage, 3 a
+// significant slowdown with --fail-on-slower; 130 / 143
 // when interrupted.
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "frontend/core/program.h"
 #include "engine3d/loader_3ds.h"
 #include "frontend/atomic_file.h"
+#include "frontend/batch/compare_command.h"
 #include "frontend/batch/headless.h"
 #include "frontend/batch/options.h"
 #include "frontend/batch/runner.h"
@@ -113,8 +115,10 @@ int Run(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(batch::HelpText(frontend::KeyMapText()).c_str(), stdout);
-    return 0;
+    // Longer than stdio's buffer: written so that a failed write is reported for what it was.
+    const std::string lost = frontend::WriteStandardOutput(batch::HelpText(frontend::KeyMapText()));
+    if (!lost.empty()) std::fprintf(stderr, "quorvane: %s\n", lost.c_str());
+    return lost.empty() ? 0 : 1;
   }
   if (options.version) {
     std::printf("quorvane %s\n", QUORVANE_VERSION);
@@ -129,6 +133,8 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
+  if (options.command == batch::Command::Compare) return batch::RunCompareCommand(options);
+  if (options.command == batch::Command::Report) return batch::RunReportCommand(options);
   std::string root = handheld::FindDeviceRoot(options.deviceRoot, argc > 0 ? argv[0] : "quorvane");
   if (options.command == batch::Command::MeshInfo) return MeshInfo(options, root);
   switch (options.command) {

@@ -1,8 +1,12 @@
-// Device time, GetTickCount and the high-resolution counter beside it.
+// Device time, GetTickCount and the high-resolution counter beside it, and the CPU time of the
+// handheld's thread (ThreadCpuNs, platform/services.h).
 #include "handheld/clock.h"
+
+#include <ctime>
 
 #include "handheld/device_state.h"
 #include "handheld/test_hooks.h"
+#include "platform/services.h"
 #include "platform/wince.h"
 
 namespace handheld {
@@ -45,4 +49,16 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   if (frequency == nullptr) return FALSE;
   frequency->QuadPart = 1000000000;
   return TRUE;
+}
+
+// The thread's own CPU clock, a system call of a few hundred nanoseconds (perf/timings_bench.cpp).
+// A browser gives a worker no CPU clock of its own, so the web build has none to offer.
+uint64_t ThreadCpuNs() {
+#ifdef __EMSCRIPTEN__
+  return kNoCpuTime;
+#else
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0 || now.tv_sec < 0 || now.tv_nsec < 0) return kNoCpuTime;
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+#endif
 }

@@ -8,6 +8,7 @@
 // thread when it is delivered; frames leave as raw copies that the front end converts on its own
 // thread. Test-only controls live in handheld/test_hooks.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -194,6 +195,22 @@ template <class F> auto OnDevice(F&& job);   // returns job()'s result (void all
 RawFrame GrabFrame();
 // The screen as the program left it at its next quiet moment, in screen order.
 Screen ScreenNow();
+
+// When frames were presented: the device time (ns since start; the virtual time on a virtual clock) of
+// every GXEndDraw since the timeline was last taken, and of the last menu command that reached the
+// program, so that a front end can place each frame of a test after the command that started it.
+// The handheld reserves room for kFrameTimelineCapacity frames when the device is made, so that a frame
+// costs one clock reading and one store (perf/timings_bench.cpp); frames past it are only
+// counted in `overflow`. A test draws at most a few hundred frames between two takes.
+constexpr size_t kFrameTimelineCapacity = size_t{1} << 16;
+struct FrameTimeline {
+  uint64_t commandNs = 0;           // the last WM_COMMAND handed to the main window (0: none yet)
+  std::vector<uint64_t> presentNs;  // in drawing order
+  uint64_t overflow = 0;            // frames drawn while the timeline was full, not recorded
+};
+// Copies the timeline and empties it (the command's time stays). Call it on the handheld's thread, as a
+// job: `handle.OnDevice(handheld::TakeFrameTimeline)`.
+FrameTimeline TakeFrameTimeline();
 
 // Waits until the program is idle, or `timeoutMs` passed (0 = no limit). Idle: the handheld's thread
 // waits for input (at the top level, or in a menu, message box or dialog waiting for its answer) with

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "handheld/clock.h"
 #include "handheld/device_state.h"
 #include "handheld/driver.h"
 #include "platform/gapi.h"
@@ -64,7 +65,9 @@ size_t OriginFor(const DisplayProfile& profile) {
 DisplayState::DisplayState(const DisplayProfile& active)
     : profile(&active),
       words(kScreenPixels, Is555(active) ? To555(0xFFFF) : 0xFFFF),
-      origin(OriginFor(active)) {}
+      origin(OriginFor(active)) {
+  timeline.presentNs.reserve(kFrameTimelineCapacity);
+}
 
 uint16_t* FrameWords() { return Display().words.data(); }
 size_t Origin() { return Display().origin; }
@@ -92,6 +95,19 @@ uint16_t GetScreenPixel(int x, int y) {
 FrameView CurrentFrame() { return FrameView{Display().words.data(), Display().profile}; }
 
 uint64_t FramesDrawn() { return Display().frames; }
+
+void NoteCommandDelivered() { Display().timeline.commandNs = NowNs(); }
+
+FrameTimeline TakeFrameTimeline() {
+  FrameTimeline& timeline = Display().timeline;
+  FrameTimeline copy;
+  copy.commandNs = timeline.commandNs;
+  copy.presentNs.assign(timeline.presentNs.begin(), timeline.presentNs.end());
+  copy.overflow = timeline.overflow;
+  timeline.presentNs.clear();  // keeps its room
+  timeline.overflow = 0;
+  return copy;
+}
 
 // The hand-off's two halves: a plain copy on the handheld's thread, the conversion wherever the
 // picture is wanted.
@@ -155,7 +171,15 @@ void* GXBeginDraw() {
 }
 
 int GXEndDraw() {
-  ++Display().frames;
+  DisplayState& display = Display();
+  ++display.frames;
+  // The present time, before the front end's callbacks: within the reserved room a reading and a store.
+  std::vector<uint64_t>& presents = display.timeline.presentNs;
+  if (presents.size() < kFrameTimelineCapacity) {
+    presents.push_back(NowNs());
+  } else {
+    ++display.timeline.overflow;
+  }
   FrameFinished();
   return 1;
 }

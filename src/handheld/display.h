@@ -7,6 +7,8 @@
 //   window system speaks RGB565 and goes through PutScreenPixel / GetScreenPixel, which convert.
 // - Frames leave the device raw (FrameView, RawFrame); ConvertFrame puts them in screen
 //   order and RGB565, 5-5-5 widened by repeating the green's top bit, on the front end's thread.
+// - GXEndDraw writes its device time into the frame timeline (device.h) before the front end's
+//   callbacks see the frame; the delivery of a command notes its time there too.
 // - Everything here runs on the handheld's thread (or the test thread of a thread-less device).
 #pragma once
 #include <cstdint>
@@ -25,6 +27,7 @@ struct DisplayState {
   bool open = false;
   bool beginDrawFails = false;
   uint64_t frames = 0;
+  FrameTimeline timeline;  // presentNs reserved to kFrameTimelineCapacity, never grown
 };
 
 // The word index of pixel (0, 0) for a profile: the smallest address of any corner word is 0.
@@ -42,5 +45,7 @@ FrameView CurrentFrame();
 
 // Frames finished with GXEndDraw since the device was made.
 uint64_t FramesDrawn();
+// A command reached the main window now (the frame timeline's commandNs).
+void NoteCommandDelivered();
 
 }  // namespace handheld

@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "handheld/device_state.h"
+#include "handheld/display.h"
 #include "handheld/driver.h"
 #include "handheld/key_meaning.h"
 #include "handheld/keys.h"
@@ -83,7 +84,9 @@ struct Deliver {
       Dev().inbox.commandsDropped.fetch_add(1);
       return true;
     }
-    return ToMainWindow(WM_COMMAND, in.id);
+    if (!ToMainWindow(WM_COMMAND, in.id)) return false;
+    NoteCommandDelivered();
+    return true;
   }
   bool operator()(const CloseInput&) const { return ToMainWindow(WM_CLOSE, 0); }
   bool operator()(const RaiseInput&) const {

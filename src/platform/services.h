@@ -16,6 +16,12 @@ uint32_t TickCount();
 // virtual clock). A timed stretch reads it just inside its two TickCount readings, so that a score can
 // also be given finer than the millisecond tick; one reading costs a few tens of nanoseconds.
 uint64_t MonotonicNs();
+// Nanoseconds of CPU time the calling thread (the handheld's) has used, for the CPU-time scores: a
+// timed stretch reads it just inside its MonotonicNs readings. It is real CPU time under the virtual
+// clock too, so it never reaches a text or a frame. kNoCpuTime where the platform has no per-thread
+// CPU clock (the web build).
+constexpr uint64_t kNoCpuTime = UINT64_MAX;
+uint64_t ThreadCpuNs();
 void StartTimer(HWND window, UINT id, UINT periodMs);
 void StopTimer(HWND window, UINT id);
 // Invalidates the whole window with erasing and updates it at once: on return it is repainted.

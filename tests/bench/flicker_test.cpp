@@ -78,7 +78,7 @@ TEST_F(FreshDevice, FlickerScoreCountsWholeSecondsAndTheAnswer) {
       {4294967295u, false, "0.00 fps No Flick"},
   };
   for (const Case& c : cases) {
-    StoreFlickerScore(c.elapsedMs, uint64_t{c.elapsedMs} * 1000000, c.flickers);
+    StoreFlickerScore(c.elapsedMs, uint64_t{c.elapsedMs} * 1000000, kNoCpuTime, c.flickers);
     EXPECT_STREQ(ResultTable[SlotFlicker], c.text) << c.elapsedMs;
     EXPECT_EQ(ResultRecords[SlotFlicker].stretch.elapsedTicks, c.elapsedMs);
   }

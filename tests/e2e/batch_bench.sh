@@ -50,7 +50,7 @@ grep -Eq '^Flicker: >?[0-9.]+ fps Flickers'"$PRECISE"'$' "$WORK/out" || fail "--
 # Several runs: statistics after the exact text, a baseline comparison, another profile.
 expect_status 0 "$QUORVANE" bench --device-root "$ROOT" -r 2 -w 1 --baseline "$WORK/r.json" --device rotated565 integer
 grep -Eq '^Results on rotated565 \(2 runs after 1 warm-up\)$' "$WORK/out" || fail "no rotated565 header: $(head -1 "$WORK/out")"
-grep -Eq '^Integer test: >?[0-9.]+ fps +[0-9.]+ fps ± +[0-9.]+ %  \[ *[0-9.]+ … +[0-9.]+\]$' "$WORK/out" ||
+grep -Eq '^Integer test: >?[0-9.]+ fps +[0-9.]+ fps ± +[0-9.]+ %  \[ *[0-9.]+ … +[0-9.]+\]( +[0-9.]+ fps)?$' "$WORK/out" ||
   fail "no statistics: $(grep Integer "$WORK/out")"
 grep -q '^Compared with .*r.json (portrait565), precise medians:$' "$WORK/out" || fail "no baseline heading"
 grep -Eq '^  Integer test: [0-9.]+ x baseline \([0-9.]+ -> [0-9.]+ fps\)$' "$WORK/out" || fail "no baseline ratio"

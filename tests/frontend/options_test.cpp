@@ -169,9 +169,9 @@ const std::vector<Refused>& RefusedLines() {
       {{"--bogus=1"}, "unknown option '--bogus'", kRun},
       {{"-x"}, "unknown option '-x'"},
       {{"-fx"}, "unknown option '-x'"},
-      {{"benhc"}, "unknown command 'benhc' (commands: bench, script, mesh-info)"},
-      {{"extra", "words"}, "unknown command 'extra' (commands: bench, script, mesh-info)"},
-      {{""}, "unknown command '' (commands: bench, script, mesh-info)"},
+      {{"benhc"}, "unknown command 'benhc' (commands: bench, script, mesh-info, compare, report)"},
+      {{"extra", "words"}, "unknown command 'extra' (commands: bench, script, mesh-info, compare, report)"},
+      {{""}, "unknown command '' (commands: bench, script, mesh-info, compare, report)"},
       {{"--", "bench"}, "unexpected argument 'bench' (a command comes before '--')", kRun},
       // Numbers: whole, in range, nothing around them.
       {{"bench", "-r", "0"}, "--runs: '0' is not a whole number from 1 to 100000"},

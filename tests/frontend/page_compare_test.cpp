@@ -1,6 +1,7 @@
 // The page's comparison of two runs (qv_compare): verdicts of the program's statistics on a run
 // against itself, slowed down and sped up; the one line for a document that cannot be compared; an
-// older file compared by its tick-based values; a score one run lacks; the contexts that differ.
+// older file compared by its tick-based values; a score neither run has; the contexts that differ; a
+// hand-edited value.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -51,15 +52,15 @@ TEST(PageCompare, VerdictsOfTheProgramsStatistics) {
     EXPECT_EQ(out["basis"], "precise");
     ASSERT_EQ(out["rows"].size(), 7u);
     const Json& display = Row(out, "display");
-    EXPECT_EQ(display["verdict"], c.verdict);
+    EXPECT_EQ(display["verdict"].get<std::string>().rfind(c.verdict, 0), 0u) << display["verdict"];
     EXPECT_EQ(display["label"], "Display test");
     EXPECT_EQ(display["base_runs"], 5);
     EXPECT_DOUBLE_EQ(display["ratio"].get<double>(), c.factor);
     EXPECT_LE(display["low"].get<double>(), c.factor);
     EXPECT_GE(display["high"].get<double>(), c.factor);
-    EXPECT_EQ(Row(out, "float")["verdict"], c.verdict);
+    EXPECT_EQ(Row(out, "float")["verdict"].get<std::string>().rfind(c.verdict, 0), 0u);
     // The 3D test ran in neither document.
-    EXPECT_EQ(Row(out, "3d")["verdict"], "missing");
+    EXPECT_EQ(Row(out, "3d")["verdict"], "not in either file");
     EXPECT_FALSE(Row(out, "3d").contains("ratio"));
   }
   EXPECT_EQ(Row(Compare(Document(1.0), Document(0.8)), "display")["text"], "0.80");
@@ -91,18 +92,19 @@ TEST(PageCompare, OlderFileByTickValuesAndContextsThatDiffer) {
   ASSERT_TRUE(out["ok"]);
   EXPECT_EQ(out["basis"], "tick");
   // The newer document's tick values are 1..5 against 5100..5330: far slower.
-  EXPECT_EQ(Row(out, "display")["verdict"], "slower");
-  EXPECT_EQ(out["differences"], Json({"display profile: landscape565 / portrait565"}));
+  EXPECT_EQ(Row(out, "display")["verdict"].get<std::string>().rfind("slower", 0), 0u);
+  EXPECT_EQ(out["differences"], Json({"Display profile: landscape565 / portrait565"}));
 }
 
-TEST(PageCompare, HandEditedValuesAreNotComparable) {
-  Json edited = Json::parse(Document(1.0));
-  edited["scores"]["display"]["precise"]["values"][2] = -5;
-  edited["scores"]["float"]["precise"]["values"][0] = "fast";
-  const Json out = Compare(Document(1.0), edited.dump());
-  ASSERT_TRUE(out["ok"]);
-  EXPECT_EQ(Row(out, "display")["verdict"], "not comparable");
-  EXPECT_EQ(Row(out, "float")["verdict"], "missing");
+TEST(PageCompare, HandEditedValuesRefuseTheDocument) {
+  for (const Json bad : {Json(-5), Json("fast")}) {
+    Json edited = Json::parse(Document(1.0));
+    edited["scores"]["display"]["precise"]["values"][2] = bad;
+    const Json out = Compare(Document(1.0), edited.dump());
+    EXPECT_FALSE(out["ok"]);
+    EXPECT_EQ(out["document"], "other");
+    EXPECT_NE(out["error"].get<std::string>().find("display"), std::string::npos) << out["error"];
+  }
 }
 
 }  // namespace

@@ -14,6 +14,12 @@ function schema(value, prefix = '') {
   return Object.keys(value).flatMap((key) => schema(value[key], prefix ? `${prefix}.${key}` : key)).sort();
 }
 
+// A browser has no clock of one thread's CPU time: where the native document has a CPU-time block,
+// the page's has null and a note saying why. Beside that the two have the same keys.
+function withoutCpu(document) {
+  return schema(document).filter((key) => !/^scores\.[^.]+\.cpu(\.|_note$|$)/.test(key));
+}
+
 // Every display profile the program has (the first word of each line of --list-devices).
 const devices = runNative(['--list-devices']).toString().trim().split('\n').map((line) => line.split(' ')[0]);
 
@@ -29,7 +35,11 @@ for (const device of devices) {
     for (const [slot, text] of Object.entries(web.results)) assert.doesNotMatch(text, /N\/A/, slot);
     // On the virtual clock the texts, too, are the native ones.
     assert.deepEqual(web.results, native.results);
-    assert.deepEqual(schema(web), schema(native));
+    assert.deepEqual(withoutCpu(web), withoutCpu(native));
+    for (const [key, score] of Object.entries(web.scores)) {
+      assert.equal(score.cpu, null, key);
+      assert.match(score.cpu_note, key === '3d' ? /timer/ : /not available in a browser/, key);
+    }
 
     assert.deepEqual(Object.keys(web.frame_hashes), ['display', 'float', 'integer', 'flicker', '3d', 'summary']);
     for (const [name, hashes] of Object.entries(native.frame_hashes)) {

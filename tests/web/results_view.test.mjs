@@ -129,7 +129,7 @@ test('a new run compared with an earlier one and with files: verdicts, and one l
   await page.select('.rv-earlier', earlier);
   await page.waitForFunction(() => !document.querySelector('.rv-compare').hidden);
   const display = await page.$eval('.rv-compare tr[data-score="display"]', (tr) => [...tr.children].map((c) => c.textContent));
-  assert.equal(display[2], 'no significant change');
+  assert.match(display[2], /^no significant change \(p = /);
   assert.match(display[1], /^1\.00×\[/);
   assert.deepEqual(await blankCharts(page), []);
   // Each score's chart now has the earlier run's bar beside this one's.
@@ -155,7 +155,7 @@ test('a new run compared with an earlier one and with files: verdicts, and one l
     await input.uploadFile(file);
     if (line === null) {
       await page.waitForFunction(() => /file slower\.json/.test(document.querySelector('.rv-compare-caption').textContent));
-      assert.equal(await page.$eval('.rv-compare tr[data-score="display"] .rv-verdict', (td) => td.textContent), 'faster');
+      assert.match(await page.$eval('.rv-compare tr[data-score="display"] .rv-verdict', (td) => td.textContent), /^faster \(p = /);
     } else {
       await page.waitForFunction(() => document.querySelector('.rv-line').textContent !== '');
       assert.match(await page.$eval('.rv-line', (p) => p.textContent), line, name);

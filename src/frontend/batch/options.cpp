@@ -39,6 +39,8 @@ const char* CommandName(Command command) {
     case Command::Bench: return "bench";
     case Command::Script: return "script";
     case Command::MeshInfo: return "mesh-info";
+    case Command::Compare: return "compare";
+    case Command::Report: return "report";
   }
   return "";
 }
@@ -63,6 +65,12 @@ const std::vector<Row>& OwnOptions() {
        Field<&Options::progress>(), nullptr, "a progress line on stderr (auto: when stderr is a terminal)"},
       {"--window", nullptr, OptionReach::Bench, frontend::Flag(), Field<&Options::window>(), nullptr,
        "show the window while the benchmark runs"},
+      {"--noise", nullptr, OptionReach::Verdicts, frontend::Count(0, 50), Field<&Options::noisePercent>(), "PCT",
+       "a change of less than PCT % is noise ({low} to {high}, default {default})"},
+      {"--fail-on-slower", nullptr, OptionReach::Compare, frontend::Flag(), Field<&Options::failOnSlower>(), nullptr,
+       "exit with status 3 when a score is significantly slower (compare, bench --baseline)"},
+      {"-o,--output", nullptr, OptionReach::Report, frontend::Path(), Field<&Options::output>(), "FILE.html|-",
+       "where report writes its HTML page (-: standard output)"},
       {"--device-root", nullptr, OptionReach::Every, frontend::Path(), Field<&Options::deviceRoot>(), "DIR",
        "the host folder of the device's files (default: $QUORVANE_DEVICE_ROOT, else found beside the program)"},
       {"-h,--help", nullptr, OptionReach::Every, frontend::Flag(), Field<&Options::help>(), nullptr, "show this help"},
@@ -97,6 +105,7 @@ constexpr const char* kWindowGroup = "Window";
 constexpr const char* kBenchGroup = "Bench";
 constexpr const char* kBenchScriptGroup = "Bench and script";
 constexpr const char* kEveryGroup = "Every command";
+constexpr const char* kCompareGroup = "Compare and report";
 
 // The apps of one parse, bound to one Options record and the operands it collects.
 struct Parser {
@@ -104,6 +113,8 @@ struct Parser {
   CLI::App* bench = nullptr;
   CLI::App* script = nullptr;
   CLI::App* mesh = nullptr;
+  CLI::App* compare = nullptr;
+  CLI::App* report = nullptr;
   std::vector<std::string> words;     // words where a command's name should be: none is one
   std::vector<std::string> operands;  // TEST ids, or the FILE of script and mesh-info
   std::vector<CLI::Option*> windowOnly;
@@ -122,9 +133,11 @@ struct Parser {
     bench = main.add_subcommand("bench");
     script = main.add_subcommand("script");
     mesh = main.add_subcommand("mesh-info");
+    compare = main.add_subcommand("compare");
+    report = main.add_subcommand("report");
     for (const frontend::BenchOption& row : frontend::BenchOptions()) AddRow(row, o);
     for (const Row& row : OwnOptions()) AddRow(row, o);
-    for (CLI::App* app : {script, mesh}) app->add_option("FILE", operands)->group("");
+    for (CLI::App* app : {script, mesh, compare, report}) app->add_option("FILE", operands)->group("");
   }
 
   // The row on each app of its reach, in its help section.
@@ -137,6 +150,13 @@ struct Parser {
       case OptionReach::BenchAndScript:
         for (CLI::App* app : {bench, script}) Add(*app, row, o)->group(kBenchScriptGroup);
         break;
+      case OptionReach::Compare:
+        for (CLI::App* app : {compare, bench}) Add(*app, row, o)->group(kCompareGroup);
+        break;
+      case OptionReach::Verdicts:
+        for (CLI::App* app : {compare, report, bench}) Add(*app, row, o)->group(kCompareGroup);
+        break;
+      case OptionReach::Report: Add(*report, row, o)->group(kCompareGroup); break;
     }
   }
 
@@ -173,6 +193,8 @@ struct Parser {
     if (bench->parsed()) return Command::Bench;
     if (script->parsed()) return Command::Script;
     if (mesh->parsed()) return Command::MeshInfo;
+    if (compare->parsed()) return Command::Compare;
+    if (report->parsed()) return Command::Report;
     return Command::Window;
   }
 
@@ -181,14 +203,18 @@ struct Parser {
       case Command::Bench: return bench;
       case Command::Script: return script;
       case Command::MeshInfo: return mesh;
+      case Command::Compare: return compare;
+      case Command::Report: return report;
       case Command::Window: break;
     }
     return &main;
   }
 
+  std::vector<CLI::App*> Apps() { return {&main, bench, script, mesh, compare, report}; }
+
   // The option of that name ("--runs", "-r") in any command.
   const CLI::Option* Find(const std::string& name) {
-    for (CLI::App* app : {&main, bench, script, mesh})
+    for (CLI::App* app : Apps())
       if (const CLI::Option* option = app->get_option_no_throw(name)) return option;
     return nullptr;
   }
@@ -230,7 +256,9 @@ bool ReportLeftOvers(Parser& parser, Command chosen, std::string* error) {
     }
     const std::string name = LeftOverName(word);
     // The chosen command first: its own option, written before its name, is not "another command's".
-    for (CLI::App* app : {parser.AppOf(chosen), parser.bench, parser.script, parser.mesh}) {
+    std::vector<CLI::App*> apps = parser.Apps();
+    apps.front() = parser.AppOf(chosen);
+    for (CLI::App* app : apps) {
       const CLI::Option* option = app->get_option_no_throw(name);
       if (!option) continue;
       *error = option->get_name() + (app == parser.AppOf(chosen) ? " must come after '" + app->get_name() + "'"
@@ -250,9 +278,10 @@ bool ReportLeftOvers(Parser& parser, Command chosen, std::string* error) {
   }
   if (!parser.words.empty()) {
     const std::string& word = parser.words.front();
-    const bool isCommand = word == "bench" || word == "script" || word == "mesh-info";
+    const bool isCommand =
+        word == "bench" || word == "script" || word == "mesh-info" || word == "compare" || word == "report";
     *error = isCommand ? "unexpected argument " + Quote(word) + " (a command comes before '--')"
-                       : "unknown command " + Quote(word) + " (commands: bench, script, mesh-info)";
+                       : "unknown command " + Quote(word) + " (commands: bench, script, mesh-info, compare, report)";
     return false;
   }
   return true;
@@ -293,6 +322,27 @@ bool TakeOperands(const std::vector<std::string>& operands, Options* out, std::s
         return false;
       }
       break;
+    case Command::Compare:
+    case Command::Report: {
+      const bool compare = out->command == Command::Compare;
+      if (compare && operands.size() > 2) {
+        *error = "unexpected argument " + Quote(operands[2], frontend::kEchoPathChars) + " (compare takes two files)";
+        return false;
+      }
+      if (!immediate && (compare ? operands.size() < 2 : operands.empty())) {
+        *error = compare ? "compare needs two results files (quorvane compare A.json B.json)"
+                         : "report needs one or more results files (quorvane report A.json [B.json]... -o report.html)";
+        return false;
+      }
+      for (const std::string& file : operands) {
+        if (file == "-") {
+          *error = std::string(CommandName(out->command)) + " needs file names, not '-'";
+          return false;
+        }
+      }
+      out->files = operands;
+      break;
+    }
   }
   return true;
 }
@@ -347,6 +397,22 @@ bool Validate(Options& options, std::string* error) {
     *error = "--replace-frames needs --dump-frames";
     return false;
   }
+  if (options.command == Command::Report && !options.help && !options.version && !options.listKeys &&
+      !options.listDevices && options.output.empty()) {
+    *error = "report needs -o FILE.html (or -o - for standard output)";
+    return false;
+  }
+  // The page must not replace a file it reads.
+  for (const std::string& file : options.command == Command::Report ? options.files : std::vector<std::string>{}) {
+    if (frontend::SameOutputFile(options.output, file)) {
+      *error = "-o names the input file " + Quote(file, frontend::kEchoPathChars);
+      return false;
+    }
+  }
+  if (options.command == Command::Bench && options.failOnSlower && options.baseline.empty()) {
+    *error = "--fail-on-slower needs --baseline (or use 'quorvane compare')";
+    return false;
+  }
   if (options.command != Command::Bench) return true;
   if (options.json == "-" && options.csv == "-") {
     *error = "--json and --csv cannot both write to standard output";
@@ -377,10 +443,16 @@ bool Validate(Options& options, std::string* error) {
 std::string HelpText(const std::string& keyMapText) {
   Options scratch;
   Parser parser(&scratch);
-  const auto section = [](const CLI::App& app, const char* group) {
+  // A group's options, from each of the commands that take them, each once.
+  const auto section = [](std::initializer_list<const CLI::App*> apps, const char* group) {
     std::string text = std::string(group) + ":\n";
-    for (const CLI::Option* option : app.get_options()) {
-      if (option->get_group() == group) text += HelpLine(*option);
+    std::vector<std::string> shown;
+    for (const CLI::App* app : apps) {
+      for (const CLI::Option* option : app->get_options()) {
+        if (option->get_group() != group || std::ranges::count(shown, option->get_name()) > 0) continue;
+        shown.push_back(option->get_name());
+        text += HelpLine(*option);
+      }
     }
     return text + "\n";
   };
@@ -389,12 +461,15 @@ std::string HelpText(const std::string& keyMapText) {
       "       quorvane bench [OPTION]... [TEST]...  run the benchmark without a window, print the results\n"
       "       quorvane script [OPTION]... FILE|-    run a script of menu commands, keys, waits and screenshots\n"
       "       quorvane mesh-info [OPTION]... FILE   print what the 3D engine reads from a mesh file\n"
+      "       quorvane compare [OPTION]... A.json B.json    each score of B against A, with a verdict\n"
+      "       quorvane report A.json [B.json]... -o FILE.html  one HTML page of scores, charts and contexts\n"
       "A command's options follow its name; '--' ends the options.\n"
       "\n";
-  text += section(parser.main, kWindowGroup);
-  text += section(*parser.bench, kBenchGroup);
-  text += section(*parser.bench, kBenchScriptGroup);
-  text += section(parser.main, kEveryGroup);
+  text += section({&parser.main}, kWindowGroup);
+  text += section({parser.bench}, kBenchGroup);
+  text += section({parser.bench}, kBenchScriptGroup);
+  text += section({parser.compare, parser.report}, kCompareGroup);
+  text += section({&parser.main}, kEveryGroup);
   text +=
       "Script lines (one action per line, '#' starts a comment):\n"
       "  menu ID            post menu command ID to the main window (menu 40014)\n"
@@ -412,7 +487,8 @@ std::string HelpText(const std::string& keyMapText) {
   if (!text.empty() && text.back() != '\n') text += '\n';
   text +=
       "\n"
-      "Exit status: 0 ok; 1 a run or a file failed; 2 bad usage; 130 or 143 interrupted.\n";
+      "Exit status: 0 ok; 1 a run or a file failed; 2 bad usage; 3 a score significantly slower, with\n"
+      "--fail-on-slower; 130 or 143 interrupted.\n";
   return text;
 }
 

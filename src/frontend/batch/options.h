@@ -1,4 +1,4 @@
-// The command line: git-style subcommands (bench, script, mesh-info; none = the window), options in
+// The command line: git-style subcommands (bench, script, mesh-info, compare, report; none = the window), options in
 // the usual GNU forms (-r 3, -r3, -fV, --runs 3, --runs=3, -- ends the options; a repeated option's
 // last value counts). A command's options follow its name; the options every command takes may go
 // anywhere. Each option belongs to the commands it makes sense for; using it elsewhere is bad usage
@@ -13,7 +13,7 @@
 
 namespace batch {
 
-enum class Command { Window, Bench, Script, MeshInfo };
+enum class Command { Window, Bench, Script, MeshInfo, Compare, Report };
 enum class Progress { Auto, Always, Never };
 using frontend::AddTestOnce;
 using frontend::DumpFormat;
@@ -42,7 +42,18 @@ struct Options : frontend::BenchRequest {
   bool window = false;
   // Script and mesh-info: the one file operand ("-" = standard input for scripts).
   std::string file;
+  // Compare (two) and report (one or more): the results files.
+  std::vector<std::string> files;
+  // Compare, report and bench --baseline: the noise threshold in whole percent; a significant
+  // slowdown beyond it exits with kExitSlower (compare and bench --baseline).
+  int noisePercent = 2;
+  bool failOnSlower = false;
+  // Report: the HTML file ("-": standard output).
+  std::string output;
 };
+
+// The exit status of a significant slowdown with --fail-on-slower.
+inline constexpr int kExitSlower = 3;
 
 // Parses the arguments after the program name. False with one line in *error (no program-name
 // prefix) on bad usage; words of the user's that the line echoes are quoted, escaped and cut short.

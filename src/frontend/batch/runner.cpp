@@ -103,7 +103,8 @@ int RunBenchCommand(const Options& options, const std::string& deviceRoot, const
   // Standard output holds one document: with the JSON or CSV there (by any name), the table moves.
   const bool tableOnStdout = !frontend::WritesStandardOutput(options.json) && !frontend::WritesStandardOutput(options.csv);
   std::string table = TableText(report);
-  if (!options.baseline.empty()) table += BaselineText(report, baseline, BaselineName(options));
+  if (!options.baseline.empty())
+    table += BaselineText(report, baseline, BaselineName(options), options.noisePercent) + BaselineNote(report, baseline);
   if (!tableOnStdout) std::fwrite(table.data(), 1, table.size(), stderr);
   const std::string tableLost = tableOnStdout ? frontend::WriteStandardOutput(table) : "";
   // After the table, why its numbers may not be trusted: on stderr, where such lines go.
@@ -122,6 +123,7 @@ int RunBenchCommand(const Options& options, const std::string& deviceRoot, const
   if (!options.screenshot.empty() && !frontend::WritePng(options.screenshot, outcome.screenshot, &error)) fail(error);
   if (!tableLost.empty()) fail("the results table: " + tableLost);
   if (interrupted.Cancelled()) return 128 + interrupted.Reason();
+  if (status == 0 && options.failOnSlower && BaselineSlower(report, baseline, options.noisePercent)) return kExitSlower;
   return status;
 }
 

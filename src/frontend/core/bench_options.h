@@ -27,7 +27,8 @@
 
 namespace frontend {
 
-enum class OptionReach { Window, Bench, BenchAndScript, Every };
+// Compare: bench (with --baseline) and compare; Verdicts: those and report; Report: report alone.
+enum class OptionReach { Window, Bench, BenchAndScript, Every, Compare, Verdicts, Report };
 
 // One word of a value written as words, and the value it stands for (an enum's or a bool's, as int).
 struct OptionWord {

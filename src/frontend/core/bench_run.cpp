@@ -52,8 +52,9 @@ BenchRun::BenchRun(const frontend::BenchRequest& request, FrontEndFacts facts)
 }
 
 // After each run the scores are copied on the handheld's thread; in a measured run, every test's
-// timed stretches are the records it stored in that run (each record names its test). Frames are
-// dumped and hashed in the first run only.
+// timed stretches are the records it stored in that run (each record names its test). The frame
+// timeline is emptied before each test's command and taken after it: every frame the test presented.
+// Frames are dumped and hashed in the first run only.
 BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::CancelToken& cancel,
                              const ProgressFn& progress) {
   const frontend::BenchRequest& options = request_;
@@ -94,6 +95,7 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
       if (progress) progress(where + ": " + test.name + " (" + std::to_string(t + 1) + "/" + std::to_string(tests.size()) + ")");
       if (dumping) SetDumpTest(session, test.name);
       const uint64_t dropped = device.CommandsNotDelivered();
+      device.OnDevice(handheld::TakeFrameTimeline);  // what was drawn before is not this test's
       device.PostCommand(test.command);
       const Wait idle = WaitUntilIdle(device, cancel);
       if (dumping) SetDumpTest(session, "");
@@ -110,6 +112,8 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
         if (CloseProgram(device, kCloseLimitMs, cancel) == Wait::Cancelled) return cancelled();
         return fail(error);
       }
+      const handheld::FrameTimeline frames = device.OnDevice(handheld::TakeFrameTimeline);
+      if (measured) result->report.frameTimes[test.name].push_back(PresentTimesMs(frames));
     }
     scores = ReadDeviceScores(device);
     if (!measured) continue;

@@ -5,6 +5,7 @@
 
 #include "frontend/core/stats.h"
 #include "frontend/echo.h"
+#include "frontend/report/compare_report.h"
 #include "frontend/report/number_format.h"
 #include "frontend/report/results_output.h"
 
@@ -24,15 +25,6 @@ const Json* ObjectAt(const Json* object, const char* key) {
   if (object == nullptr || !object->is_object()) return nullptr;
   auto found = object->find(key);
   return found != object->end() && found->is_object() ? &*found : nullptr;
-}
-
-// A baseline's scores are compared by their precise medians when any score has precise values, else
-// (a file written before they existed) by the tick-based ones.
-bool HasPreciseScores(const Json* scores) {
-  if (scores == nullptr) return false;
-  for (const auto& entry : scores->items())
-    if (ObjectAt(&entry.value(), "precise") != nullptr) return true;
-  return false;
 }
 
 // The median a baseline's `scores` hold for `score`, precise or tick-based; null when it has none.
@@ -58,7 +50,45 @@ class DocumentReader : public nlohmann::detail::json_sax_dom_parser<Json> {
   std::string what_;
 };
 
+// This run's values of `score` against the baseline's runs, where the baseline holds them; a baseline
+// of medians alone has no runs (runsA 0), and so no verdict.
+ScoreComparison BaselineScore(const BenchReport& report, const Json& baseline, const ScoreSlotInfo& score,
+                              double noisePercent) {
+  // A baseline's scores are compared by their precise values when it has any, else (a file written
+  // before they existed) by the tick-based ones.
+  const bool precise = HasPreciseScores(baseline);
+  const std::vector<double> before = RunValuesOf(baseline, score, precise);
+  const std::vector<double>& now = precise ? report.precise[score.slot] : report.values[score.slot];
+  ScoreComparison out;
+  out.runsA = before.size();
+  out.runsB = now.size();
+  if (before.empty() || now.empty()) return out;
+  out.medianA = results::Median(before);
+  out.medianB = results::Median(now);
+  out.comparison = results::Compare(before, now, noisePercent);
+  return out;
+}
+
 }  // namespace
+
+bool BaselineSlower(const BenchReport& report, const Json& baseline, double noisePercent) {
+  for (const ScoreSlotInfo& score : kScoreSlots)
+    if (BaselineScore(report, baseline, score, noisePercent).comparison.verdict == results::Verdict::Slower) return true;
+  return false;
+}
+
+std::string BaselineNote(const BenchReport& report, const Json& baseline) {
+  size_t fewest = 0, fewestNow = 0;
+  for (const ScoreSlotInfo& score : kScoreSlots) {
+    const ScoreComparison s = BaselineScore(report, baseline, score, results::kDefaultNoisePercent);
+    if (s.runsA == 0 || s.runsB == 0 || s.comparison.verdict != results::Verdict::NotEnoughRuns) continue;
+    fewest = s.runsA;
+    fewestNow = s.runsB;
+  }
+  if (fewest == 0) return "";
+  return "  No verdicts: the baseline has " + std::to_string(fewest) + " runs and this run " +
+         std::to_string(fewestNow) + "; the U test needs " + std::to_string(RunsForAVerdict()) + " on each side.\n";
+}
 
 bool ParseBaseline(const std::string& text, Json* baseline, std::string* error) {
   DocumentReader reader(baseline);
@@ -93,20 +123,20 @@ bool ParseBaseline(const std::string& text, Json* baseline, std::string* error) 
   // A file with nothing to compare with ('{}', another program's JSON) would make a whole run for
   // nothing: it is refused before the run.
   const Json* scores = ObjectAt(baseline, "scores");
-  const bool precise = HasPreciseScores(scores);
+  const bool precise = HasPreciseScores(*baseline);
   for (const ScoreSlotInfo& score : kScoreSlots)
     if (BaselineMedian(scores, score, precise) != nullptr) return true;
   *error = "it holds no results (no score with a median)";
   return false;
 }
 
-std::string BaselineText(const BenchReport& report, const Json& baseline, const std::string& name) {
+std::string BaselineText(const BenchReport& report, const Json& baseline, const std::string& name, double noisePercent) {
   std::string out = "Compared with " + name;
   if (const Json* device = ObjectAt(&baseline, "device"))
     if (auto deviceName = device->find("name"); deviceName != device->end() && deviceName->is_string())
       out += " (" + frontend::EchoText(deviceName->get<std::string>()) + ")";
   const Json* scores = ObjectAt(&baseline, "scores");
-  const bool precise = HasPreciseScores(scores);
+  const bool precise = HasPreciseScores(baseline);
   out += precise ? ", precise medians:\n"
                  : ":\n  The baseline has no precise scores (an older file): comparing tick-based medians.\n";
   for (int row = 0; row < kResultSlots; ++row) {
@@ -128,7 +158,13 @@ std::string BaselineText(const BenchReport& report, const Json& baseline, const 
     if (!(then > 0)) {
       out += nowText + " (baseline " + ScoreText(then, decimals) + ")\n";
     } else {
-      out += RatioText(now.median, then, 2) + " x baseline (" + ScoreText(then, decimals) + " -> " + nowText + ")\n";
+      out += RatioText(now.median, then, 2) + " x baseline (" + ScoreText(then, decimals) + " -> " + nowText + ")";
+      // The verdict where the baseline holds its runs and both sides have enough of them.
+      const ScoreComparison s = BaselineScore(report, baseline, score, noisePercent);
+      const results::Verdict verdict = s.comparison.verdict;
+      if (s.runsA > 0 && verdict != results::Verdict::NotEnoughRuns)
+        out += ": " + RatioWords(s) + " " + VerdictWords(s, "the baseline", "this run");
+      out += "\n";
     }
   }
   return out;

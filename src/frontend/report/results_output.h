@@ -50,6 +50,8 @@ struct BenchReport {
   std::array<std::vector<double>, kResultSlots> cpu;   // each measured run's CPU-time precise value, by slot (empty: not available or not given)
   // Per test id: per measured run, its timed stretches in the order they were timed.
   std::map<std::string, std::vector<std::vector<Stretch>>> timings;
+  // Per test id: per measured run, every frame's present time in ms since the test's command was delivered.
+  std::map<std::string, std::vector<std::vector<double>>> frameTimes;
   std::vector<std::string> missingFiles;                  // device files the run created empty
   std::vector<handheld::DeviceFileProblem> fileProblems;  // every device file it needed and found unusable
   // Frame dumps (--dump-frames): frames written, and how often and how long the handheld waited for
@@ -60,8 +62,6 @@ struct BenchReport {
   // Frame hashes (--frame-hashes): per test id, every frame's hash in drawing order (frame_hash.h).
   bool hashed = false;
   std::map<std::string, std::vector<uint64_t>> frameHashes;
-  // Per test id: per measured run, every frame's present time in ms since the test's command was delivered.
-  std::map<std::string, std::vector<std::vector<double>>> frameTimes;
   // The machine and build that ran it, with the run's load and busy processes (results/host_context.h).
   results::HostContext context;
 };
@@ -104,6 +104,13 @@ bool ParseBaseline(const std::string& text, nlohmann::json* baseline, std::strin
 // Precise medians when the baseline has them; with a file written before precise scores existed, the
 // tick-based medians, and one line that says so. NAME is shown as given; the device's name, read from
 // the file, is escaped and cut (frontend/echo.h), so that no text of the file's can cut or garble it.
-std::string BaselineText(const BenchReport& report, const nlohmann::json& baseline, const std::string& name);
+// Where the baseline holds its runs (not medians alone) and both sides have enough of them, a line
+// ends with the ratio's 95 % interval and the verdict of `quorvane compare` (compare_report.h).
+std::string BaselineText(const BenchReport& report, const nlohmann::json& baseline, const std::string& name,
+                         double noisePercent = 2.0);
+// One line when some score has runs on both sides but too few for a verdict; "" otherwise.
+std::string BaselineNote(const BenchReport& report, const nlohmann::json& baseline);
+// Whether some score is significantly slower than the baseline beyond the noise (--fail-on-slower).
+bool BaselineSlower(const BenchReport& report, const nlohmann::json& baseline, double noisePercent);
 
 }  // namespace batch

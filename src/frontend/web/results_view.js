@@ -329,8 +329,7 @@
       } else {
         ratio.textContent = '\u2013';
       }
-      const verdict = row.verdict === 'missing' ? 'not in both runs' : row.verdict;
-      line.append(element('th', row.label), ratio, element('td', verdict, 'rv-verdict'));
+      line.append(element('th', row.label), ratio, element('td', row.verdict, 'rv-verdict'));
       return line;
     }));
     const differences = view.querySelector('.rv-differences');
