@@ -59,6 +59,17 @@ foreach(size 32 192 512)
 endforeach()
 # The project's README, which the page's introduction links to, as plain text every browser shows.
 quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/README.md ${QUORVANE_WEB_DIR}/README.txt)
+# The results view's charting library (third_party/, pinned in web/package.json) with its licences,
+# under lib/; results_view.js loads it when the first result is shown.
+foreach(pair chartjs/chart.umd.min.js:chart.umd.min.js chartjs/LICENSE.md:chart.LICENSE.txt
+        chartjs/LICENSE-kurkle-color:kurkle-color.LICENSE.txt
+        chartjs-chart-error-bars/index.umd.min.js:chartjs-chart-error-bars.umd.min.js
+        chartjs-chart-error-bars/LICENSE:chartjs-chart-error-bars.LICENSE.txt)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/third_party/${from} ${QUORVANE_WEB_DIR}/lib/${to})
+endforeach()
 quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/tests/web/probe/thread-probe.html ${QUORVANE_WEB_DIR}/tests/thread-probe.html)
 quorvane_web_copy(${CMAKE_CURRENT_SOURCE_DIR}/perf/web/timer-probe.html ${QUORVANE_WEB_DIR}/perf/timer-probe.html)
 add_custom_target(web_page ALL DEPENDS ${copied})

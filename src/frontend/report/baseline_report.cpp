@@ -33,6 +33,23 @@ const Json* BaselineMedian(const Json* scores, const ScoreSlotInfo& score, bool 
   return precise ? NumberAt(ObjectAt(entry, "precise"), "median") : NumberAt(entry, "median");
 }
 
+// Builds the document as Json::parse does, but hands a malformed text's error to the caller instead of
+// throwing it: in the web build a C++ exception cannot be caught (emscripten's default), and a file
+// the person opened must give its one line there too.
+class DocumentReader : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit DocumentReader(Json* document) : json_sax_dom_parser(*document, false) {}
+  template <class Exception>
+  bool parse_error(size_t /*position*/, const std::string& /*token*/, const Exception& e) {
+    what_ = e.what();
+    return false;
+  }
+  const std::string& what() const { return what_; }
+
+ private:
+  std::string what_;
+};
+
 // This run's values of `score` against the baseline's runs, where the baseline holds them; a baseline
 // of medians alone has no runs (runsA 0), and so no verdict.
 ScoreComparison BaselineScore(const BenchReport& report, const Json& baseline, const ScoreSlotInfo& score,
@@ -74,13 +91,12 @@ std::string BaselineNote(const BenchReport& report, const Json& baseline) {
 }
 
 bool ParseBaseline(const std::string& text, Json* baseline, std::string* error) {
-  try {
-    *baseline = Json::parse(text);
-  } catch (const Json::exception& e) {
+  DocumentReader reader(baseline);
+  if (!Json::sax_parse(text, &reader)) {
     // "[json.exception.parse_error.101] parse error at line 3, ..." without the library's tag, and cut
     // short: its "last read: '...'" can hold megabytes of the file. A number too large for a double
     // ("1e999") is the library's out_of_range, and just as much a malformed file.
-    const std::string what = e.what();
+    const std::string& what = reader.what();
     const size_t tag = what.find("] ");
     *error = frontend::EchoText(tag == std::string::npos ? what : what.substr(tag + 2), frontend::kEchoPathChars);
     return false;

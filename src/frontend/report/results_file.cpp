@@ -105,14 +105,19 @@ int ReadResultsFile(const std::string& path, ResultsFile* out, std::string* erro
   const frontend::InputStatus read =
       frontend::ReadInputFile(path, frontend::kInputFileLimit, frontend::Overflow::Refuse, &text, error);
   if (read != frontend::InputStatus::Ok) return frontend::ExitStatusFor(read);
+  return ReadResultsText(text, path, out, error) ? 0 : 2;
+}
+
+bool ReadResultsText(const std::string& text, const std::string& name, ResultsFile* out, std::string* error) {
+  out->name = frontend::EchoText(name, frontend::kEchoPathChars);
   std::string why;
   if (!ParseBaseline(text, &out->doc, &why)) {
     *error = out->name + ": " + why;
-    return 2;
+    return false;
   }
   if (const std::string bad = BadNumber(out->doc); !bad.empty()) {
     *error = out->name + ": " + bad;
-    return 2;
+    return false;
   }
   out->precise = HasPreciseScores(out->doc);
   const Json* scores = Member(&out->doc, "scores");
@@ -120,7 +125,7 @@ int ReadResultsFile(const std::string& path, ResultsFile* out, std::string* erro
     out->listed[score.slot] = Member(scores, score.key) != nullptr;
     out->runs[score.slot] = RunValuesOf(out->doc, score, out->precise ? "precise" : nullptr);
   }
-  return 0;
+  return true;
 }
 
 bool UseCpuValues(ResultsFile* file) {

@@ -28,6 +28,9 @@ struct ResultsFile {
 // it is no file, too large, not JSON, another program's document or a newer one, holds no results,
 // or holds a value that is not a positive number (written by hand: "-3", "null", "NaN").
 int ReadResultsFile(const std::string& path, ResultsFile* out, std::string* error);
+// The same for a document already read (the page's: a file the person opened, or a run it kept), named
+// `name` in *error: true, or false with the one line.
+bool ReadResultsText(const std::string& text, const std::string& name, ResultsFile* out, std::string* error);
 
 // Makes `runs` the CPU-time values of each score: none for a score without them (the 3D test's, a
 // page's file, an older file). Whether the file has any.

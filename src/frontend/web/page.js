@@ -422,6 +422,7 @@
       document.getElementById('results').textContent = result.json;
       const section = document.getElementById('bench');
       section.hidden = false;
+      window.quorvaneResults.show(result);
       status.textContent = 'The benchmark has finished; its results are below.';
       section.scrollIntoView({ behavior: 'smooth' });
     }

@@ -26,7 +26,13 @@
 //   "caption" (the profile, clock and runs), "headings" (the table's two), "rows": [{"text",
 //   "precise"}] (the seven results as the table shows them, with several runs the precise median, its
 //   spread and range)}.
+// - qv_compare_text(which, bytes), qv_compare(noise): two `--json` documents, written by the page into
+//   the buffers the first returns, compared score by score with the program's statistics
+//   (page_compare.h). The documents go through the program's memory, not its stack: a results file
+//   may hold up to 4 MiB.
 #include <emscripten/emscripten.h>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +41,7 @@
 #include "engine3d/loader_3ds.h"
 #include "frontend/png_writer.h"
 #include "frontend/web/dom_keys.h"
+#include "frontend/web/page_compare.h"
 #include "frontend/web/page_facts.h"
 #include "frontend/web/page_program.h"
 #include "frontend/web/page_query.h"
@@ -51,6 +58,11 @@ webpage::PageProgram& Page() {
 webpage::PageRequest& Request() {
   static webpage::PageRequest request;
   return request;
+}
+
+std::string& CompareText(int which) {
+  static std::string texts[2];
+  return texts[which == 0 ? 0 : 1];
 }
 
 const char* Keep(std::string* slot, std::string text) {
@@ -150,6 +162,19 @@ EMSCRIPTEN_KEEPALIVE const char* qv_result() {
       rows.push_back({{"text", row.text}, {"precise", batch::PreciseCell(row)}, {"cpu", row.cpu}});
   }
   return Keep(&text, out.dump());
+}
+
+// The two documents qv_compare reads: the page writes each one's UTF-8 bytes into the buffer
+// qv_compare_text(which, bytes) returns (0: the earlier run, 1: the new one), which holds `bytes` bytes.
+EMSCRIPTEN_KEEPALIVE char* qv_compare_text(int which, int bytes) {
+  std::string& text = CompareText(which);
+  text.assign(static_cast<size_t>(std::max(bytes, 0)), '\0');
+  return text.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* qv_compare(double noisePercent) {
+  static std::string text;
+  return Keep(&text, webpage::ComparePage(CompareText(0), CompareText(1), noisePercent));
 }
 
 }  // extern "C"
