@@ -38,7 +38,8 @@ struct OptionWord {
 
 struct OptionValue {
   enum class Kind {
-    Count,    // a whole number from `low` to `high`, digits only
+    Count,    // a whole number from `low` to `high`, digits only, or one of `words` (runs: "auto")
+    Decimal,  // a number from `least` to `most`: digits, and a point with digits after it
     Words,    // one of `words`
     Flag,     // no value on the command line; 1 or 0 where a value must be given (the page)
     Path,     // a file or folder name, not empty
@@ -47,10 +48,13 @@ struct OptionValue {
   };
   Kind kind = Kind::Flag;
   int low = 0, high = 0;
+  double least = 0, most = 0;
   std::vector<OptionWord> words;
 };
 
-OptionValue Count(int low, int high);
+// A count; `words` are further values it takes, each standing for a number outside low..high.
+OptionValue Count(int low, int high, std::vector<OptionWord> words = {});
+OptionValue Decimal(double least, double most);
 template <typename T>
 OptionValue Words(std::initializer_list<std::pair<const char*, T>> words) {
   OptionValue value{OptionValue::Kind::Words};
@@ -62,9 +66,10 @@ OptionValue Path();
 OptionValue Profile();
 OptionValue Test();
 
-// A value as read: a number (counts, words, flags) or a text (paths, profiles, tests).
+// A value as read: a number (counts, words, flags), a decimal or a text (paths, profiles, tests).
 struct OptionInput {
   int number = 0;
+  double decimal = 0;
   std::string text;
 };
 
@@ -107,7 +112,7 @@ struct MemberOf<F R::*> {
 };
 }  // namespace detail
 
-// The access to one field of a record: an int, a bool, an enum or a std::string.
+// The access to one field of a record: an int, a double, a bool, an enum or a std::string.
 template <auto Member>
 constexpr auto Field() {
   using Record = typename detail::MemberOf<decltype(Member)>::Record;
@@ -116,6 +121,8 @@ constexpr auto Field() {
       [](Record& record, const OptionInput& in) {
         if constexpr (std::is_same_v<Type, std::string>) {
           record.*Member = in.text;
+        } else if constexpr (std::is_same_v<Type, double>) {
+          record.*Member = in.decimal;
         } else if constexpr (std::is_same_v<Type, bool>) {
           record.*Member = in.number != 0;
         } else {
@@ -126,6 +133,8 @@ constexpr auto Field() {
         OptionInput in;
         if constexpr (std::is_same_v<Type, std::string>) {
           in.text = record.*Member;
+        } else if constexpr (std::is_same_v<Type, double>) {
+          in.decimal = record.*Member;
         } else {
           in.number = static_cast<int>(record.*Member);
         }
@@ -166,6 +175,9 @@ std::string TypeNameOf(const OptionRow<Record>& row) {
   for (const OptionWord& word : row.value.words) words.push_back(word.word);
   return Joined(words, "|");
 }
+
+// A decimal as the options write it: "1", "0.5" (at most six significant digits).
+std::string DecimalText(double number);
 
 // The clock's name as the options spell it ("real", "virtual").
 std::string ClockWord(handheld::ClockKind clock);
