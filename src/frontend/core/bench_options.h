@@ -10,8 +10,8 @@
 // - its help line, where "{default}" is the field's initial value as the option spells it, "{low}"
 //   and "{high}" a count's limits.
 // A value is read once (ReadOptionValue); a refused one gives a Refusal that each front end words
-// its own way ("--runs: '0' is not a whole number from 1 to 100000" on the command line, "runs= is a
-// whole number from 1 to 100000, not '0'" on the page). The rows are templates over the record they
+// its own way ("--runs: '0' is not a whole number from 1 to 100000, or auto" on the command line, "runs= is a
+// whole number from 1 to 100000, or auto, not '0'" on the page). The rows are templates over the record they
 // fill, so that the command line's own options (batch::Options) are rows of the same kind.
 //
 // A new option of the bench: its field in BenchRequest and one row in bench_options.cpp.
