@@ -15,7 +15,7 @@ for args in "--target 1" "--max-time 5" "--runs 3 --target 1" "--runs 5 --max-ti
             "--runs auto --target 0" "--runs auto --target 0.05" "--runs auto --target 51" "--runs auto --target x" \
             "--runs auto --target .5" "--runs auto --target 1." "--runs auto --target -1" "--runs auto --target 1e0" \
             "--runs auto --target nan" "--runs auto --target=" "--runs auto --max-time 0" "--runs auto --max-time 1.5" \
-            "--runs auto --max-time 86401" "--runs auto --max-time"; do
+            "--runs auto --max-time 3601" "--runs auto --max-time"; do
   # shellcheck disable=SC2086 # the words of each case
   bad_usage bench $args
 done

@@ -50,7 +50,7 @@ constexpr int kMaxRuns = 100000;
 constexpr int kAutoRuns = 0;
 constexpr double kDefaultTargetPercent = 1.0;
 constexpr int kDefaultMaxTimeS = 60;
-constexpr int kMaxAutoSeconds = 86400;
+constexpr int kMaxAutoSeconds = 3600;  // an hour: every run's frame times are kept
 constexpr int kAutoLeastRuns = 5;
 // The target and the time an automatic run uses (the defaults where none was given).
 double TargetPercentOf(const BenchRequest& request);
