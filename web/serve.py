@@ -165,7 +165,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, format, *args):
         if not self.server.quiet:
-            super().log_message(format, *args)
+            # A request line is the client's text: its control characters are shown, not sent to the terminal.
+            message = (format % args).translate(CONTROL_ESCAPES)
+            say(f"{self.address_string()} - - [{self.log_date_time_string()}] {message}")
+
+
+LOG_LOCK = threading.Lock()
+CONTROL_ESCAPES = {c: f"\\x{c:02x}" for c in [*range(0x20), *range(0x7f, 0xa0)]}
+
+
+def say(line):
+    """One whole line on standard error: the threads' lines never run into each other."""
+    with LOG_LOCK:
+        sys.stderr.write(line + "\n")
+        sys.stderr.flush()
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -199,9 +212,9 @@ class Server(http.server.ThreadingHTTPServer):
         who = ":".join(str(part) for part in client_address[:2])
         if isinstance(error, (ConnectionError, TimeoutError, ssl.SSLError)):
             if not self.quiet:
-                print(f"serve: {who}: the client went away or stalled: {error.strerror or error}", file=sys.stderr)
+                say(f"serve: {who}: the client went away or stalled: {error.strerror or error}")
         else:
-            print(f"serve: {who}: {type(error).__name__}: {error}", file=sys.stderr)
+            say(f"serve: {who}: {type(error).__name__}: {error}")
 
 
 class Parser(argparse.ArgumentParser):

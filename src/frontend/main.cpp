@@ -105,6 +105,15 @@ int Finish(int status) {
   return 1;
 }
 
+// Text printed at once (the help, the key map), with the reason of a failed write even when the text
+// is longer than stdio's buffer (the help is).
+int PrintWhole(const std::string& text) {
+  const std::string lost = frontend::WriteStandardOutput(text);
+  if (lost.empty()) return 0;
+  std::fprintf(stderr, "quorvane: %s\n", lost.c_str());
+  return 1;
+}
+
 int Run(int argc, char** argv) {
   InitFieldScratch();
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -114,20 +123,12 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "quorvane: %s (try 'quorvane --help')\n", error.c_str());
     return 2;
   }
-  if (options.help) {
-    // Longer than stdio's buffer: written so that a failed write is reported for what it was.
-    const std::string lost = frontend::WriteStandardOutput(batch::HelpText(frontend::KeyMapText()));
-    if (!lost.empty()) std::fprintf(stderr, "quorvane: %s\n", lost.c_str());
-    return lost.empty() ? 0 : 1;
-  }
+  if (options.help) return PrintWhole(batch::HelpText(frontend::KeyMapText()));
   if (options.version) {
     std::printf("quorvane %s\n", QUORVANE_VERSION);
     return 0;
   }
-  if (options.listKeys) {
-    std::fputs(frontend::KeyMapText(), stdout);
-    return 0;
-  }
+  if (options.listKeys) return PrintWhole(frontend::KeyMapText());
   if (options.listDevices) {
     ListDevices();
     return 0;
@@ -163,6 +164,7 @@ int Run(int argc, char** argv) {
   frontend::WindowOptions window;
   window.scale = options.scale;
   window.fullscreen = options.fullscreen;
+  window.turn = static_cast<frontend::Turn>(options.rotate);
   window.captureDir = options.captureDir;
   handheld::DeviceOptions device;
   device.deviceRoot = root;

@@ -77,10 +77,11 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp
 export QUORVANE_DEVICE_ROOT=$work/device
 unset WAYLAND_DISPLAY
 
-# start_xvfb: a private X server on a free display (again after a test has killed the last one).
+# start_xvfb [WxH]: a private X server on a free display (again after a test has killed the last one),
+# its screen 1280 x 1024 unless WxH is given.
 start_xvfb() {
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   within "$LIMIT" 0.1 test -s "$work/display" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
@@ -430,6 +431,52 @@ if find_window; then
   [ ! -e "$work/lost.json" ] || fail "bench --window wrote results after losing the display"
 fi
 xvfb=""
+
+# 10. --rotate for a landscape screen (a 640 x 480 display): the window shows the turned screen (upright
+#     again, it equals the headless screen), at scale 1 in 320 x 240 and at scale 2 in 640 x 480; a tap
+#     lands on the screen pixel under it, and the arrows turn with the picture: turned right (90), the
+#     person's Left is the screen's Down. (Full screen needs a window manager, which Xvfb lacks: that it
+#     picks the largest whole scale is the viewport's unit test.)
+start_xvfb 640x480
+reference menu-down "tap $button_x $button_y" "wait 500" "key down" "wait 500"
+# shows_turned NAME DEGREES SCALE: waits until the window, at SCALE and turned back by DEGREES
+# clockwise, shows the reference NAME.
+shows_turned() {
+  local name=$1 back=$2 scale=$3 end=$((SECONDS + LIMIT))
+  while [ "$SECONDS" -lt "$end" ]; do
+    if snap && [ "$(identify -format "%wx%h" "$work/win.png")" = "$((320 * scale))x$((240 * scale))" ]; then
+      convert "$work/win.png" -sample 320x240! -rotate "$back" "$work/win-screen.png"
+      same "$work/win-screen.png" "$work/ref-$name.png" && return 0
+    fi
+    sleep 0.25
+  done
+  fail "the window turned by $((360 - back)) at scale $scale does not show '$name'"
+  return 1
+}
+if start_window --rotate 90; then
+  shows_turned start 270 1
+  # The menu button at screen (x, y) is at picture (319 - y, x) turned right.
+  xdotool mousemove --window "$wid" $((319 - button_y)) "$button_x" click 1 && shows_turned menu 270 1
+  xdotool mousemove --window "$wid" 300 5 key Left && shows_turned menu-down 270 1
+  xdotool key Escape Escape
+  finish 0 "Esc in a window turned right"
+fi
+if start_window --rotate 270 --scale 2; then
+  shows_turned start 90 2
+  # Turned left, screen (x, y) is at picture (y, 239 - x).
+  xdotool mousemove --window "$wid" $((2 * button_y)) $((2 * (239 - button_x))) click 1 && shows_turned menu 90 2
+  xdotool mousemove --window "$wid" 5 5 key Right && shows_turned menu-down 90 2
+  xdotool key Escape Escape
+  finish 0 "Esc in a window turned left"
+fi
+stop "$xvfb"
+xvfb=""
+for bad in 45 -90 360 "" 90x; do
+  "$bin" --rotate "$bad" >"$work/bad.out" 2>"$work/bad.err"
+  status=$?
+  [ "$status" = 2 ] || fail "--rotate '$bad' ended with $status, expected 2"
+  one_line "$work/bad.err" "rotate.*is not 0, 90 or 270"
+done
 
 [ "$failures" = 0 ] && echo "window tests passed"
 [ "$failures" = 0 ]

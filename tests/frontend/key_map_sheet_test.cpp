@@ -2,6 +2,7 @@
 // text inside it, long actions wrapped onto a line of their own.
 #include <gtest/gtest.h>
 
+#include "frontend/key_map.h"
 #include "frontend/sdl/key_map_sheet.h"
 #include "handheld/device.h"
 #include "handheld/files.h"
@@ -40,6 +41,13 @@ TEST(KeyMapSheet, ScreenWideAndLongActionsWrap) {
   }
   // The second entry takes two lines: its action does not fit beside the keys on one.
   EXPECT_EQ(longMap.height - shortMap.height, 2 * 13);
+}
+
+// The whole key map, the pad's rows too, fits on the screen it is laid over.
+TEST(KeyMapSheet, TheWholeMapFitsTheScreen) {
+  ASSERT_TRUE(handheld::SetDeviceRoot(QUORVANE_SOURCE_DIR "/device", nullptr));
+  const frontend::KeyMapSheet sheet = frontend::DrawKeyMapSheet(frontend::KeyMapLines());
+  EXPECT_LE(sheet.height, handheld::kScreenHeight);
 }
 
 }  // namespace

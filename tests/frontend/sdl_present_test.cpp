@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "frontend/png_writer.h"
 #include "frontend/sdl/present.h"
@@ -51,6 +52,60 @@ TEST(SdlViewport, WholeScaleCentredWithBarsAndClicksMapBack) {
   EXPECT_EQ(sx, 17);
   EXPECT_EQ(sy, 301);
   EXPECT_FALSE(frontend::WindowToScreen(frontend::FitScreen(0, 0), 0, 0, &sx, &sy));
+}
+
+// --rotate: a landscape display shows the turned picture at the largest whole scale (320 x 240 at 1,
+// 640 x 480 at 2); every window pixel maps back to the screen pixel the turned picture shows there,
+// and the arrows turn so that up on the picture is up for the person.
+TEST(SdlTurn, TheTurnedPictureFitsLandscapeScreensAndMapsBack) {
+  using frontend::Turn;
+  for (const Turn turn : {Turn::Right, Turn::Left}) {
+    SCOPED_TRACE(static_cast<int>(turn));
+    const frontend::Viewport small = frontend::FitScreen(320, 240, turn);
+    EXPECT_EQ(small.scale, 1);
+    EXPECT_EQ(small.width, 320);
+    EXPECT_EQ(small.height, 240);
+    const frontend::Viewport vga = frontend::FitScreen(640, 480, turn);
+    EXPECT_EQ(vga.scale, 2);
+    EXPECT_EQ(vga.x, 0);
+    EXPECT_EQ(vga.y, 0);
+    // Each screen pixel holds its own index; the picture shows it where a click maps back to it.
+    std::vector<uint16_t> screen(handheld::kScreenPixels), picture(handheld::kScreenPixels);
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] = uint16_t(i);
+    frontend::TurnScreen(screen.data(), picture.data(), turn);
+    int wrong = 0;
+    for (int v = 0; v < 240; ++v) {
+      for (int u = 0; u < 320; ++u) {
+        int sx = -1, sy = -1;
+        if (!frontend::WindowToScreen(vga, 2 * u + 1, 2 * v + 1, &sx, &sy) ||
+            picture[v * 320 + u] != uint16_t(sy * 240 + sx))
+          ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  // Turned right (clockwise), the screen's top is at the picture's right: the top left screen pixel
+  // is at the picture's top right.
+  std::vector<uint16_t> screen(handheld::kScreenPixels), picture(handheld::kScreenPixels);
+  screen[0] = 1;
+  frontend::TurnScreen(screen.data(), picture.data(), Turn::Right);
+  EXPECT_EQ(picture[319], 1);
+  frontend::TurnScreen(screen.data(), picture.data(), Turn::Left);
+  EXPECT_EQ(picture[239 * 320], 1);
+
+  using handheld::Key;
+  struct Arrow {
+    Turn turn;
+    Key pressed, sent;
+  };
+  const Arrow arrows[] = {
+      {Turn::None, Key::Up, Key::Up},     {Turn::Right, Key::Up, Key::Left},   {Turn::Right, Key::Down, Key::Right},
+      {Turn::Right, Key::Left, Key::Down}, {Turn::Right, Key::Right, Key::Up}, {Turn::Left, Key::Up, Key::Right},
+      {Turn::Left, Key::Down, Key::Left},  {Turn::Left, Key::Left, Key::Up},   {Turn::Left, Key::Right, Key::Down},
+      {Turn::Right, Key::A, Key::A},       {Turn::Left, Key::Enter, Key::Enter},
+  };
+  for (const Arrow& a : arrows)
+    EXPECT_EQ(frontend::TurnArrow(a.pressed, a.turn), a.sent) << int(a.turn) << " " << int(a.pressed);
 }
 
 TEST(SdlWiden, EveryPixelValueMatchesThePngWidening) {

@@ -278,3 +278,23 @@ test('a client that leaves during an answer costs one line of the log, and none 
     }
   }
 });
+
+// The request line is the client's text: in the log its control characters are shown as escapes, so
+// a request cannot retitle or clear the terminal the server runs in.
+test('a request line with control characters is logged escaped', async () => {
+  const server = await serve({ root: site, quiet: false });
+  try {
+    const url = new URL(server.url);
+    await new Promise((resolve, reject) => {
+      const socket = net.connect(Number(url.port), url.hostname, () => socket.write('GET /\x1b]0;pwned\x07 HTTP/1.0\r\n\r\n'));
+      socket.on('data', () => {});
+      socket.on('end', resolve);
+      socket.on('error', reject);
+    });
+    await until(() => server.log().includes('pwned'), 60000, 'the log');
+    assert.match(server.log(), /"GET \/\\x1b\]0;pwned\\x07 HTTP\/1\.0" 404/);
+    assert.doesNotMatch(server.log(), /[\x00-\x09\x0b-\x1f]/);
+  } finally {
+    await server.stop();
+  }
+});

@@ -35,6 +35,7 @@ struct Options : frontend::BenchRequest {
   // Window.
   int scale = 2;
   bool fullscreen = false;
+  int rotate = 0;  // 0, 90 or 270 degrees clockwise
   std::string captureDir = ".";
   // Bench.
   std::string json, csv, baseline;

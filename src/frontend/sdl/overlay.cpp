@@ -27,8 +27,17 @@ void KeyMapOverlay::Draw(const Viewport& view) {
   }
   int w = 0, h = 0;
   SDL_QueryTexture(overlay_, nullptr, nullptr, &w, &h);
-  const int height = h * view_.width / std::max(1, w);  // the sheet is as wide as the screen
-  SDL_Rect at{view_.x, view_.y + std::max(0, (view_.height - height) / 2), view_.width, height};
+  // The sheet is as wide as the screen: at the screen's scale, unless it is taller than the picture
+  // (turned for a landscape screen), when it shrinks to the picture's height.
+  w = std::max(1, w);
+  h = std::max(1, h);
+  int width = view_.scale > 0 ? w * view_.scale : view_.width;
+  int height = h * width / w;
+  if (height > view_.height) {
+    height = view_.height;
+    width = w * height / h;
+  }
+  SDL_Rect at{view_.x + (view_.width - width) / 2, view_.y + std::max(0, (view_.height - height) / 2), width, height};
   SDL_RenderCopy(renderer_, overlay_, nullptr, &at);
 }
 

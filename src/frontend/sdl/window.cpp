@@ -33,6 +33,7 @@
 #include "frontend/echo.h"
 #include "frontend/key_map.h"
 #include "frontend/screenshot_queue.h"
+#include "frontend/sdl/gamepad.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/overlay.h"
 #include "frontend/sdl/present.h"
@@ -133,6 +134,8 @@ class Window {
  private:
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
+  void Send(const KeyAction& action);
+  void PollPads(double nowMs);
   void HandleClick(const SDL_MouseButtonEvent& button);
   void ShowFrame();
   void Render();
@@ -150,6 +153,10 @@ class Window {
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<KeyMapOverlay> overlay_;
   std::vector<uint32_t> wide_;
+  std::vector<uint16_t> turned_;  // the turned picture, with --rotate
+  Gamepads pads_;
+  bool padsStarted_ = false;
+  std::string padNotice_;  // a title that tells of a pad connected or removed
   bool haveFrame_ = false;  // a frame is on the texture
   Viewport view_;
   bool dirty_ = true;
@@ -169,14 +176,15 @@ bool Window::Open(std::string* error) {
   stats_.enabled = StatsWanted();
 
   int scale = std::max(1, options_.scale);
+  const int pictureWidth = PictureWidth(options_.turn), pictureHeight = PictureHeight(options_.turn);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth * scale,
-                             kScreenHeight * scale, flags);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pictureWidth * scale,
+                             pictureHeight * scale, flags);
   if (!window_) {
     *error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  SDL_SetWindowMinimumSize(window_, pictureWidth, pictureHeight);
 
   // Icon 101: palette-indexed pixel art, widened to the 32-bit surface SDL wants.
   const BitmapResource& icon = kIcon101;
@@ -205,7 +213,7 @@ bool Window::Open(std::string* error) {
     return false;
   }
   Uint32 format = path_.widen ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB565;
-  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+  texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, pictureWidth, pictureHeight);
   if (!texture_) {
     *error = std::string("cannot make the screen texture: ") + SDL_GetError();
     return false;
@@ -213,6 +221,11 @@ bool Window::Open(std::string* error) {
   overlay_ = std::make_unique<KeyMapOverlay>(renderer_);
   Mark("renderer made");
   if (path_.widen) wide_.resize(kScreenPixels);
+  if (options_.turn != Turn::None) turned_.resize(kScreenPixels);
+  // Pads are a help, not a need: without them the window runs as before, and says so once.
+  std::string padError;
+  padsStarted_ = pads_.Start(&padError);
+  if (!padsStarted_) std::fprintf(stderr, "quorvane: %s\n", padError.c_str());
   // The window stays hidden until the first frame (or a second at most): a second copy of the program,
   // which only raises the first and ends, then never flashes a window, and nobody sees a black one.
   Relayout();
@@ -236,7 +249,7 @@ void Window::Close() {
 void Window::Relayout() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  view_ = FitScreen(width, height);
+  view_ = FitScreen(width, height, options_.turn);
   dirty_ = true;
 }
 
@@ -292,24 +305,32 @@ void Window::Loop(const std::function<void()>& shown) {
     // never has to wake this loop through SDL.
     const double now = nowMs();
     const double next = shared_->frames.NextRequestMs();
-    const double left = next > now ? next - now : pacing.refreshMs;
+    const double padDue = pads_.NextDueMs() - now;  // a held pad's next repeat
+    const double left = std::min(next > now ? next - now : pacing.refreshMs, std::max(0.0, padDue));
     const int timeoutMs = haveFrame_ ? std::clamp(int(std::ceil(left)), 1, 100) : 1;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeoutMs)) {
       HandleEvent(event);
       while (SDL_PollEvent(&event)) HandleEvent(event);
     }
+    PollPads(nowMs());
   }
 }
 
 void Window::ShowFrame() {
   Uint64 start = stats_.enabled ? SDL_GetPerformanceCounter() : 0;
   const handheld::Screen& frame = shared_->frames.Shown();
+  const uint16_t* picture = frame.data();
+  if (options_.turn != Turn::None) {
+    TurnScreen(frame.data(), turned_.data(), options_.turn);
+    picture = turned_.data();
+  }
+  const int width = PictureWidth(options_.turn);
   if (path_.widen) {
-    WidenScreen(frame.data(), wide_.data(), wide_.size());
-    SDL_UpdateTexture(texture_, nullptr, wide_.data(), kScreenWidth * 4);
+    WidenScreen(picture, wide_.data(), wide_.size());
+    SDL_UpdateTexture(texture_, nullptr, wide_.data(), width * 4);
   } else {
-    SDL_UpdateTexture(texture_, nullptr, frame.data(), kScreenWidth * 2);
+    SDL_UpdateTexture(texture_, nullptr, picture, width * 2);
   }
   haveFrame_ = true;
   dirty_ = true;
@@ -379,6 +400,10 @@ void Window::ShowNotices() {
   if (const char* title = shared_->notice.exchange(nullptr)) {
     SDL_SetWindowTitle(window_, title);
     noticeUntil_ = SDL_GetTicks() + kNoticeMs;
+  } else if (!padNotice_.empty()) {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + padNotice_).c_str());
+    padNotice_.clear();
+    noticeUntil_ = SDL_GetTicks() + kNoticeMs;
   } else if (noticeUntil_ != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), noticeUntil_)) {
     SDL_SetWindowTitle(window_, kTitle);
     noticeUntil_ = 0;
@@ -413,6 +438,17 @@ void Window::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
       HandleClick(event.button);
       break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (padsStarted_) {
+        const std::string line = pads_.Handle(event);
+        if (!line.empty()) {
+          std::fprintf(stderr, "quorvane: %s\n", line.c_str());
+          padNotice_ = line;
+        }
+      }
+      break;
     default:
       break;
   }
@@ -428,7 +464,27 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
     }
     return;
   }
-  const KeyAction action = MapKey(key.keysym.sym, key.keysym.mod, key.repeat != 0);
+  Send(MapKey(key.keysym.sym, key.keysym.mod, key.repeat != 0));
+}
+
+// What the pads hold, as the keys they stand for: the same path as the keyboard's.
+void Window::PollPads(double nowMs) {
+  if (!padsStarted_) return;
+  for (const PressedKey& press : pads_.Poll(nowMs)) {
+    if (overlayShown_) {  // as a key, the first pad press only closes the key map
+      if (!press.repeat) {
+        overlayShown_ = false;
+        dirty_ = true;
+      }
+      continue;
+    }
+    Send(MapWindowKey(press));
+  }
+}
+
+// An action of a key: the window's own, or a key for the handheld (its arrows turned back with
+// --rotate, so that up on the turned picture is up for the person).
+void Window::Send(const KeyAction& action) {
   switch (action.kind) {
     case KeyAction::Kind::Nothing:
       return;
@@ -443,7 +499,7 @@ void Window::HandleKey(const SDL_KeyboardEvent& key) {
       SaveScreenshot();
       return;
     case KeyAction::Kind::Key:
-      device_->Press(action.key);
+      device_->Press(TurnArrow(action.key, options_.turn));
       break;
     case KeyAction::Kind::Ctrl:
       device_->PressCtrl(action.letter);

@@ -1,13 +1,15 @@
 // The SDL2 desktop window: shows the handheld's screen scaled by a whole factor and passes mouse and
-// keyboard on to it as stylus taps and desktop keys. Owns the main thread while it runs.
+// keyboard on to it as stylus taps and desktop keys, and gamepads as the keys they stand for. Owns the
+// main thread while it runs.
 //
 // Its parts: window.cpp (the loop), keyboard.* (the key mapping), key_map.* and overlay.* (the F1 key
-// map), window_stats.* (QUORVANE_WINDOW_STATS), x_errors.* (a lost display), present.* (what needs
+// map), gamepad.* (pads), window_stats.* (QUORVANE_WINDOW_STATS), x_errors.* (a lost display), present.* (what needs
 // no display: viewport, pixel widening, screenshot files).
 #pragma once
 #include <functional>
 #include <string>
 #include "frontend/core/bench_run.h"
+#include "frontend/sdl/present.h"
 #include "handheld/device.h"
 
 namespace frontend {
@@ -16,6 +18,7 @@ struct WindowOptions {
   int scale = 2;
   bool fullscreen = false;
   std::string captureDir = ".";
+  Turn turn = Turn::None;  // --rotate: the picture turned for a landscape display, arrows and taps turned back
 };
 
 // True when SDL can open a real display (not its offscreen or dummy driver); otherwise *reason holds

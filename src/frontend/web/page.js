@@ -312,6 +312,7 @@
     }
 
     function tick(now) {
+      window.quorvaneGamepads?.poll(Module, now);  // gamepad.js
       const pixels = program.frame(now);
       if (pixels !== 0) {
         image.data.set(Module.HEAPU8.subarray(pixels, pixels + image.data.length));

@@ -13,6 +13,10 @@
 //   facts.actions): the handheld's keys went to it; full screen, key map and screenshot are the page's.
 // - qv_button(n): a hardware button, n = its facts.buttons[].key.
 // - qv_tap(x, y): the stylus at a screen pixel.
+// - qv_pad_held(pressed, x, y): what one gamepad of the standard mapping holds (pad_standard.h), as a
+//   mask of the pad's controls; qv_pad(held, nowMs): what all pads hold together now, polled once per
+//   display refresh (gamepad.js): each control stands for the key the key map gives it, and held, it
+//   repeats as that key does.
 // - qv_frame(nowMs): the screen's RGBA pixels (8 bits per channel, as the PNG screenshots widen RGB565)
 //   when a new screen arrived, else null.
 // - qv_state(): PageState (facts.states); qv_progress() and qv_error() the lines that go with it.
@@ -32,6 +36,7 @@
 #include "frontend/web/page_facts.h"
 #include "frontend/web/page_program.h"
 #include "frontend/web/page_query.h"
+#include "frontend/web/pad_standard.h"
 
 namespace {
 
@@ -86,6 +91,15 @@ EMSCRIPTEN_KEEPALIVE void qv_button(int button) {
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_tap(int x, int y) { Page().Tap(x, y); }
+
+EMSCRIPTEN_KEEPALIVE unsigned qv_pad_held(unsigned pressed, double x, double y) {
+  return webpage::StandardPadHeld(pressed, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_pad(unsigned held, double nowMs) {
+  static frontend::PadRepeat repeat;
+  for (const frontend::PressedKey& press : repeat.Update(held, nowMs)) Page().Key(press);
+}
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* qv_frame(double nowMs) {
   static handheld::Screen screen;
