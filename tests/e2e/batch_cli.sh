@@ -10,6 +10,15 @@ bad_usage() {
 bad_usage --bogus
 bad_usage bench --runs 0
 bad_usage bench --runs x
+# --runs auto's target and time limit: only with it, and only in their range and form.
+for args in "--target 1" "--max-time 5" "--runs 3 --target 1" "--runs 5 --max-time 5" "--runs autox" "--runs Auto" \
+            "--runs auto --target 0" "--runs auto --target 0.05" "--runs auto --target 51" "--runs auto --target x" \
+            "--runs auto --target .5" "--runs auto --target 1." "--runs auto --target -1" "--runs auto --target 1e0" \
+            "--runs auto --target nan" "--runs auto --target=" "--runs auto --max-time 0" "--runs auto --max-time 1.5" \
+            "--runs auto --max-time 3601" "--runs auto --max-time"; do
+  # shellcheck disable=SC2086 # the words of each case
+  bad_usage bench $args
+done
 bad_usage bench sprites
 bad_usage bench --device nothing
 bad_usage bench --scale 3

@@ -21,9 +21,16 @@ struct Samples {
 Samples SamplesOf(const BenchOption& row) {
   const frontend::OptionValue& value = row.value;
   switch (value.kind) {
-    case Kind::Count:
-      return {{std::to_string(value.low), std::to_string(value.high), std::to_string((value.low + value.high) / 2)},
-              {std::to_string(value.low - 1), std::to_string(value.high + 1), "x", "", "+1", "1.0", "99999999999"}};
+    case Kind::Count: {
+      Samples samples{{std::to_string(value.low), std::to_string(value.high), std::to_string((value.low + value.high) / 2)},
+                      {std::to_string(value.low - 1), std::to_string(value.high + 1), "x", "", "+1", "1.0", "99999999999"}};
+      for (const frontend::OptionWord& word : value.words) {
+        samples.good.push_back(word.word);
+        samples.bad.push_back(std::string(word.word) + "1");
+      }
+      return samples;
+    }
+    case Kind::Decimal: break;  // the page takes none
     case Kind::Words: {
       Samples samples{{}, {"", "bogus"}};
       for (const frontend::OptionWord& word : value.words) {
@@ -45,7 +52,7 @@ Samples SamplesOf(const BenchOption& row) {
     case Kind::Flag: return {{"1"}, {}};  // the command line's flag takes no value to refuse
     case Kind::Path: break;
   }
-  ADD_FAILURE() << row.names << ": the page takes no paths";
+  ADD_FAILURE() << row.names << ": the page takes no paths or decimals";
   return {};
 }
 
@@ -67,7 +74,10 @@ std::string ValueIn(const BenchOption& row, const BenchRequest& request) {
   if (row.value.kind == Kind::Test) return request.tests.empty() ? "" : request.tests.front();
   const frontend::OptionInput in = row.field.read(request);
   switch (row.value.kind) {
-    case Kind::Count: return std::to_string(in.number);
+    case Kind::Count: {
+      const std::string word = frontend::WordOf(row.value, in.number);
+      return word.empty() ? std::to_string(in.number) : word;
+    }
     case Kind::Words: return frontend::WordOf(row.value, in.number);
     case Kind::Flag: return std::to_string(in.number);
     default: return in.text;

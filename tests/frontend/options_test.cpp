@@ -174,13 +174,13 @@ const std::vector<Refused>& RefusedLines() {
       {{""}, "unknown command '' (commands: bench, script, mesh-info, compare, report)"},
       {{"--", "bench"}, "unexpected argument 'bench' (a command comes before '--')", kRun},
       // Numbers: whole, in range, nothing around them.
-      {{"bench", "-r", "0"}, "--runs: '0' is not a whole number from 1 to 100000"},
-      {{"bench", "--runs", "three"}, "--runs: 'three' is not a whole number from 1 to 100000"},
-      {{"bench", "--runs", "1e3"}, "--runs: '1e3' is not a whole number from 1 to 100000"},
-      {{"bench", "--runs", " 3"}, "--runs: ' 3' is not a whole number from 1 to 100000"},
-      {{"bench", "--runs", ""}, "--runs: '' is not a whole number from 1 to 100000", kRun},
-      {{"bench", "--runs=99999999999999999999"}, "--runs: '99999999999999999999' is not a whole number from 1 to 100000"},
-      {{"bench", "-r", "3", "-r", "0"}, "--runs: '0' is not a whole number from 1 to 100000"},
+      {{"bench", "-r", "0"}, "--runs: '0' is not a whole number from 1 to 100000, or auto"},
+      {{"bench", "--runs", "three"}, "--runs: 'three' is not a whole number from 1 to 100000, or auto"},
+      {{"bench", "--runs", "1e3"}, "--runs: '1e3' is not a whole number from 1 to 100000, or auto"},
+      {{"bench", "--runs", " 3"}, "--runs: ' 3' is not a whole number from 1 to 100000, or auto"},
+      {{"bench", "--runs", ""}, "--runs: '' is not a whole number from 1 to 100000, or auto", kRun},
+      {{"bench", "--runs=99999999999999999999"}, "--runs: '99999999999999999999' is not a whole number from 1 to 100000, or auto"},
+      {{"bench", "-r", "3", "-r", "0"}, "--runs: '0' is not a whole number from 1 to 100000, or auto"},
       {{"bench", "-w", "-1"}, "--warmup: '-1' is not a whole number from 0 to 100000"},
       {{"-s", "0"}, "--scale: '0' is not a whole number from 1 to 16"},
       {{"--scale", "-1"}, "--scale: '-1' is not a whole number from 1 to 16"},
@@ -345,7 +345,10 @@ TEST(CommandLine, HelpListsTheOptionsInTwoColumns) {
   for (const char* line : {
            "\nWindow:\n  -s, --scale N                 scale the 240 x 320 screen by N (1 to 16, default 2)\n",
            "\nBench:\n  TEST                          display float integer flicker 3d summary (default: all six, in "
-           "this order)\n  -r, --runs N                  run the tests N times (default 1)\n",
+           "this order)\n  -r, --runs N|auto             run the tests N times (default 1), or auto: until the scores are sure "
+           "(--target)\n",
+           "\n      --target PCT              with --runs auto: each end of a score's 95 % interval within PCT % of its "
+           "median (0.1 to 50, default 1)\n",
            "\n      --flicker-answer yes|no   the answer to the Flicker test's question (default no)\n",
            "\n      --progress auto|always|never  a progress line on stderr (auto: when stderr is a terminal)\n",
            "\n      --window                  show the window while the benchmark runs\n\nBench and script:\n",

@@ -58,7 +58,7 @@ const refused = [
   ['?bench=all&clock=fast', "clock= is real or virtual, not 'fast'"],
   ['?bench=all&device=landscape', `unknown device 'landscape' in device= (profiles: ${devices.join(', ')})`],
   ['?hashes=1', 'hashes= goes with bench= (for example ?bench=all&hashes=...)'],
-  ['?bench=all&runs=0', "runs= is a whole number from 1 to 100000, not '0'"],
+  ['?bench=all&runs=0', "runs= is a whole number from 1 to 100000, or auto, not '0'"],
   // A tracking tag beside it is passed over; the bench's own in another case is not.
   ['?fbclid=x&bench=all&RUNS=3', "unknown parameter 'RUNS' in the address (known: bench, clock, device, hashes, runs, warmup)"],
 ];

@@ -176,7 +176,7 @@ struct Parser {
     const auto fill = row.field.fill;
     // A flag takes no value: CLI11 would also read --flag=false.
     if (row.value.kind == OptionValue::Kind::Flag)
-      return app.add_flag_function(row.names, [o, fill](std::int64_t) { fill(*o, {1, ""}); }, help)
+      return app.add_flag_function(row.names, [o, fill](std::int64_t) { fill(*o, {1, 0, ""}); }, help)
           ->disable_flag_override();
     const OptionValue& value = row.value;
     return app
@@ -422,6 +422,11 @@ bool Validate(Options& options, std::string* error) {
     return false;
   }
   if (options.command != Command::Bench) return true;
+  // The target and the time limit belong to an automatic number of runs.
+  if (options.runs != frontend::kAutoRuns && (options.targetPercent > 0 || options.maxTimeS > 0)) {
+    *error = std::string(options.targetPercent > 0 ? "--target" : "--max-time") + " needs --runs auto";
+    return false;
+  }
   if (options.json == "-" && options.csv == "-") {
     *error = "--json and --csv cannot both write to standard output";
     return false;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 namespace frontend {
 namespace {
@@ -23,8 +25,14 @@ const std::vector<BenchOption>& Table() {
   static const std::vector<BenchOption> rows = {
       {"TEST", "bench", OptionReach::Bench, Test(), kTestList, nullptr,
        TestIdList(" ") + " (default: all six, in this order)"},
-      {"-r,--runs", "runs", OptionReach::Bench, Count(1, kMaxRuns), Field<&BenchRequest::runs>(), "N",
-       "run the tests N times (default {default})"},
+      {"-r,--runs", "runs", OptionReach::Bench, Count(1, kMaxRuns, {{"auto", kAutoRuns}}), Field<&BenchRequest::runs>(),
+       "N|auto", "run the tests N times (default {default}), or auto: until the scores are sure (--target)"},
+      {"--target", nullptr, OptionReach::Bench, Decimal(0.1, 50), Field<&BenchRequest::targetPercent>(), "PCT",
+       "with --runs auto: each end of a score's 95 % interval within PCT % of its median ({low} to {high}, default " +
+           DecimalText(kDefaultTargetPercent) + ")"},
+      {"--max-time", nullptr, OptionReach::Bench, Count(1, kMaxAutoSeconds), Field<&BenchRequest::maxTimeS>(), "SECONDS",
+       "with --runs auto: start no run after SECONDS ({low} to {high}, default " + std::to_string(kDefaultMaxTimeS) +
+           "; at least " + std::to_string(kAutoLeastRuns) + " runs)"},
       {"-w,--warmup", "warmup", OptionReach::Bench, Count(0, kMaxRuns), Field<&BenchRequest::warmup>(), "N",
        "run them N times first without counting them (default {default})"},
       {"--flicker-answer", nullptr, OptionReach::Bench, Words<bool>({{"yes", true}, {"no", false}}),
@@ -48,12 +56,32 @@ const std::vector<BenchOption>& Table() {
   return rows;
 }
 
-// Digits only (no sign, no space), in range; a number too long for an int is out of range too.
+// Digits only (no sign, no space), in range; a number too long for an int is out of range too. Or one
+// of the count's words.
 bool ReadCount(const OptionValue& value, std::string_view text, int* out) {
+  for (const OptionWord& word : value.words) {
+    if (text == word.word) {
+      *out = word.value;
+      return true;
+    }
+  }
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
   int number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end != text.data() + text.size() || number < value.low || number > value.high) return false;
+  *out = number;
+  return true;
+}
+
+// Digits, then optionally a point and digits ("1", "0.5"; not ".5", "1.", "+1", "1e2"), in range.
+bool ReadDecimal(const OptionValue& value, std::string_view text, double* out) {
+  const size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "0" : text.substr(point + 1);
+  for (const std::string_view digits : {whole, fraction})
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const double number = std::strtod(std::string(text).c_str(), nullptr);
+  if (number < value.least || number > value.most) return false;
   *out = number;
   return true;
 }
@@ -71,7 +99,10 @@ void Replace(std::string* text, std::string_view token, const std::string& with)
 
 }  // namespace
 
-OptionValue Count(int low, int high) { return OptionValue{Kind::Count, low, high, {}}; }
+OptionValue Count(int low, int high, std::vector<OptionWord> words) {
+  return OptionValue{Kind::Count, low, high, 0, 0, std::move(words)};
+}
+OptionValue Decimal(double least, double most) { return OptionValue{Kind::Decimal, 0, 0, least, most, {}}; }
 OptionValue Flag() { return OptionValue{Kind::Flag}; }
 OptionValue Path() { return OptionValue{Kind::Path}; }
 OptionValue Profile() { return OptionValue{Kind::Profile}; }
@@ -85,6 +116,11 @@ bool ReadOptionValue(const OptionValue& value, std::string_view text, OptionInpu
     case Kind::Count:
       ok = ReadCount(value, text, &in.number);
       refusal.expected = "a whole number from " + std::to_string(value.low) + " to " + std::to_string(value.high);
+      if (!value.words.empty()) refusal.expected += ", or " + Alternatives(WordList(value));
+      break;
+    case Kind::Decimal:
+      ok = ReadDecimal(value, text, &in.decimal);
+      refusal.expected = "a number from " + DecimalText(value.least) + " to " + DecimalText(value.most);
       break;
     case Kind::Words:
       for (const OptionWord& word : value.words) {
@@ -165,12 +201,20 @@ std::vector<std::string> PageParameters() {
 }
 
 std::string FillHelp(std::string help, const OptionValue& value, const OptionInput* initial) {
-  if (initial) Replace(&help, "{default}", value.kind == Kind::Words ? WordOf(value, initial->number)
-                                           : value.kind == Kind::Count ? std::to_string(initial->number)
+  if (initial) Replace(&help, "{default}", value.kind == Kind::Words     ? WordOf(value, initial->number)
+                                           : value.kind == Kind::Count   ? std::to_string(initial->number)
+                                           : value.kind == Kind::Decimal ? DecimalText(initial->decimal)
                                                                          : initial->text);
-  Replace(&help, "{low}", std::to_string(value.low));
-  Replace(&help, "{high}", std::to_string(value.high));
+  const bool decimal = value.kind == Kind::Decimal;
+  Replace(&help, "{low}", decimal ? DecimalText(value.least) : std::to_string(value.low));
+  Replace(&help, "{high}", decimal ? DecimalText(value.most) : std::to_string(value.high));
   return help;
+}
+
+std::string DecimalText(double number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", number);
+  return text;
 }
 
 std::string ClockWord(handheld::ClockKind clock) { return WordOf(ClockWords(), static_cast<int>(clock)); }

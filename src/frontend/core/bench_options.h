@@ -10,8 +10,8 @@
 // - its help line, where "{default}" is the field's initial value as the option spells it, "{low}"
 //   and "{high}" a count's limits.
 // A value is read once (ReadOptionValue); a refused one gives a Refusal that each front end words
-// its own way ("--runs: '0' is not a whole number from 1 to 100000" on the command line, "runs= is a
-// whole number from 1 to 100000, not '0'" on the page). The rows are templates over the record they
+// its own way ("--runs: '0' is not a whole number from 1 to 100000, or auto" on the command line, "runs= is a
+// whole number from 1 to 100000, or auto, not '0'" on the page). The rows are templates over the record they
 // fill, so that the command line's own options (batch::Options) are rows of the same kind.
 //
 // A new option of the bench: its field in BenchRequest and one row in bench_options.cpp.
@@ -39,7 +39,8 @@ struct OptionWord {
 
 struct OptionValue {
   enum class Kind {
-    Count,    // a whole number from `low` to `high`, digits only
+    Count,    // a whole number from `low` to `high`, digits only, or one of `words` (runs: "auto")
+    Decimal,  // a number from `least` to `most`: digits, and a point with digits after it
     Words,    // one of `words`
     Flag,     // no value on the command line; 1 or 0 where a value must be given (the page)
     Path,     // a file or folder name, not empty
@@ -48,10 +49,13 @@ struct OptionValue {
   };
   Kind kind = Kind::Flag;
   int low = 0, high = 0;
+  double least = 0, most = 0;
   std::vector<OptionWord> words;
 };
 
-OptionValue Count(int low, int high);
+// A count; `words` are further values it takes, each standing for a number outside low..high.
+OptionValue Count(int low, int high, std::vector<OptionWord> words = {});
+OptionValue Decimal(double least, double most);
 template <typename T>
 OptionValue Words(std::initializer_list<std::pair<const char*, T>> words) {
   OptionValue value{OptionValue::Kind::Words};
@@ -63,9 +67,10 @@ OptionValue Path();
 OptionValue Profile();
 OptionValue Test();
 
-// A value as read: a number (counts, words, flags) or a text (paths, profiles, tests).
+// A value as read: a number (counts, words, flags), a decimal or a text (paths, profiles, tests).
 struct OptionInput {
   int number = 0;
+  double decimal = 0;
   std::string text;
 };
 
@@ -108,7 +113,7 @@ struct MemberOf<F R::*> {
 };
 }  // namespace detail
 
-// The access to one field of a record: an int, a bool, an enum or a std::string.
+// The access to one field of a record: an int, a double, a bool, an enum or a std::string.
 template <auto Member>
 constexpr auto Field() {
   using Record = typename detail::MemberOf<decltype(Member)>::Record;
@@ -117,6 +122,8 @@ constexpr auto Field() {
       [](Record& record, const OptionInput& in) {
         if constexpr (std::is_same_v<Type, std::string>) {
           record.*Member = in.text;
+        } else if constexpr (std::is_same_v<Type, double>) {
+          record.*Member = in.decimal;
         } else if constexpr (std::is_same_v<Type, bool>) {
           record.*Member = in.number != 0;
         } else {
@@ -127,6 +134,8 @@ constexpr auto Field() {
         OptionInput in;
         if constexpr (std::is_same_v<Type, std::string>) {
           in.text = record.*Member;
+        } else if constexpr (std::is_same_v<Type, double>) {
+          in.decimal = record.*Member;
         } else {
           in.number = static_cast<int>(record.*Member);
         }
@@ -167,6 +176,9 @@ std::string TypeNameOf(const OptionRow<Record>& row) {
   for (const OptionWord& word : row.value.words) words.push_back(word.word);
   return Joined(words, "|");
 }
+
+// A decimal as the options write it: "1", "0.5" (at most six significant digits).
+std::string DecimalText(double number);
 
 // The clock's name as the options spell it ("real", "virtual").
 std::string ClockWord(handheld::ClockKind clock);

@@ -10,6 +10,12 @@ const std::vector<TestId>& TestIds() {
   return ids;
 }
 
+double TargetPercentOf(const BenchRequest& request) {
+  return request.targetPercent > 0 ? request.targetPercent : kDefaultTargetPercent;
+}
+
+int MaxTimeOf(const BenchRequest& request) { return request.maxTimeS > 0 ? request.maxTimeS : kDefaultMaxTimeS; }
+
 const TestId* FindTest(std::string_view name) {
   for (const TestId& id : TestIds())
     if (name == id.name) return &id;

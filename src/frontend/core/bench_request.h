@@ -19,8 +19,10 @@ struct BenchRequest {
   std::string device = handheld::kDefaultProfile;  // the display profile
   handheld::ClockKind clock = handheld::ClockKind::Real;
   std::vector<std::string> tests;      // empty: all six
-  int runs = 1;
+  int runs = 1;                        // kAutoRuns: --runs auto
   int warmup = 0;
+  double targetPercent = 0;            // --target; 0: not given (kDefaultTargetPercent)
+  int maxTimeS = 0;                    // --max-time; 0: not given (kDefaultMaxTimeS)
   bool flickerYes = false;             // the answer to the Flicker test's question
   bool frameHashes = false;            // every frame's hash in the JSON (first run only)
   std::string dumpFrames;              // the frame dumps' folder; empty: none
@@ -42,6 +44,17 @@ std::string TestIdList(std::string_view separator);
 void AddTestOnce(std::vector<std::string>* tests, const std::string& name);
 // The most runs (and warm-up runs) a bench takes.
 constexpr int kMaxRuns = 100000;
+// --runs auto: runs go on until the 95 % interval of every wall-time score's median lies within
+// ±targetPercent % of it, or maxTimeS is spent, but at least kAutoLeastRuns and at most kMaxRuns
+// (core/auto_runs.h).
+constexpr int kAutoRuns = 0;
+constexpr double kDefaultTargetPercent = 1.0;
+constexpr int kDefaultMaxTimeS = 60;
+constexpr int kMaxAutoSeconds = 3600;  // an hour: every run's frame times are kept
+constexpr int kAutoLeastRuns = 5;
+// The target and the time an automatic run uses (the defaults where none was given).
+double TargetPercentOf(const BenchRequest& request);
+int MaxTimeOf(const BenchRequest& request);
 // The menu command that closes the program ("Exit").
 constexpr uint32_t kExitCommand = IDM_EXIT;
 // The commands that close the program ("Exit", and Ctrl+Q's): they go with PostClosingCommand, which

@@ -1,9 +1,11 @@
 // The bench's driver, its start and the report's heading (see bench_run.h).
 #include "frontend/core/bench_run.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
+#include "frontend/core/auto_runs.h"
 #include "frontend/core/bench_options.h"
 #include "frontend/core/device_scores.h"
 #include "frontend/results/host_context.h"
@@ -35,7 +37,7 @@ BenchReport NewReport(const frontend::BenchRequest& options, const std::vector<c
     report.formatFlags = profile->formatFlags;
   }
   report.clock = frontend::ClockWord(options.clock);
-  report.runs = options.runs;
+  report.runs = options.runs == frontend::kAutoRuns ? 0 : options.runs;
   report.warmup = options.warmup;
   for (const TestId* test : tests) report.tests.push_back(test->name);
   return report;
@@ -54,7 +56,8 @@ BenchRun::BenchRun(const frontend::BenchRequest& request, FrontEndFacts facts)
 // After each run the scores are copied on the handheld's thread; in a measured run, every test's
 // timed stretches are the records it stored in that run (each record names its test). The frame
 // timeline is emptied before each test's command and taken after it: every frame the test presented.
-// Frames are dumped and hashed in the first run only.
+// Frames are dumped and hashed in the first run only. With --runs auto, after each measured run the
+// scores are tallied against the target and the runs stop as auto_runs.h says.
 BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::CancelToken& cancel,
                              const ProgressFn& progress) {
   const frontend::BenchRequest& options = request_;
@@ -83,14 +86,17 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
   if (!facts_.frontEnd.empty()) context.frontEnd = facts_.frontEnd;
   context.userAgent = facts_.userAgent;
   const results::RunSnapshot start = results::TakeRunSnapshot();
-  int total = options.warmup + options.runs;
+  const bool automatic = options.runs == frontend::kAutoRuns;
+  const int total = options.warmup + (automatic ? frontend::kMaxRuns : options.runs);
+  const std::string ofRuns = automatic ? " (auto)" : "/" + std::to_string(options.runs);
+  const auto began = std::chrono::steady_clock::now();
   for (int run = 0; run < total; ++run) {
     bool measured = run >= options.warmup;
     bool dumping = run == 0 && (!options.dumpFrames.empty() || options.frameHashes);
     const uint32_t runStart = LatestSequence(scores);
     for (size_t t = 0; t < tests.size(); ++t) {
       const TestId& test = *tests[t];
-      std::string where = measured ? "run " + std::to_string(run - options.warmup + 1) + "/" + std::to_string(options.runs)
+      std::string where = measured ? "run " + std::to_string(run - options.warmup + 1) + ofRuns
                                    : "warm-up " + std::to_string(run + 1) + "/" + std::to_string(options.warmup);
       if (progress) progress(where + ": " + test.name + " (" + std::to_string(t + 1) + "/" + std::to_string(tests.size()) + ")");
       if (dumping) SetDumpTest(session, test.name);
@@ -120,6 +126,18 @@ BenchOutcome BenchRun::Drive(handheld::DeviceHandle& device, const frontend::Can
     AddRunScores(scores, runStart, &result->report);
     for (const TestId* test : tests)
       result->report.timings[test->name].push_back(StretchesOf(scores, test->command, runStart));
+    if (automatic) {
+      AutoRunsReport tally;
+      tally.targetPct = frontend::TargetPercentOf(options);
+      tally.maxTimeS = frontend::MaxTimeOf(options);
+      tally.elapsedS = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      TallyTarget(result->report, tally.targetPct, &tally);
+      const int done = run - options.warmup + 1;
+      result->report.runs = done;
+      tally.stopped = AutoStopReason(done, tally, tally.elapsedS, tally.maxTimeS);
+      result->report.autoRuns = tally;
+      if (!tally.stopped.empty()) break;
+    }
   }
   if (progress) progress("");
   results::AddRunSnapshots(start, results::TakeRunSnapshot(), &context);

@@ -117,6 +117,11 @@ OrderedJson JsonDocument(const BenchReport& report) {
   doc["clock"] = report.clock;
   doc["runs"] = report.runs;
   doc["warmup"] = report.warmup;
+  if (const std::optional<AutoRunsReport>& automatic = report.autoRuns) {
+    doc["auto"] = {{"target_pct", automatic->targetPct},     {"max_time_s", automatic->maxTimeS},
+                   {"elapsed_s", automatic->elapsedS},       {"stopped", automatic->stopped},
+                   {"reached", automatic->reached},          {"missed", automatic->missed}};
+  }
   doc["tests"] = report.tests;
 
   OrderedJson& results = doc["results"] = OrderedJson::object();

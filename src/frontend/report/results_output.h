@@ -36,13 +36,24 @@ struct Stretch {
   std::optional<double> cpuMs;   // the handheld thread's CPU time over the stretch; none where not available
 };
 
+// What --runs auto did (core/auto_runs.h): its target and time limit, the time it took, why it stopped
+// ("target", "max_time" or "runs_cap") and which scores' keys reached the target and which missed it.
+struct AutoRunsReport {
+  double targetPct = 0;
+  int maxTimeS = 0;
+  double elapsedS = 0;
+  std::string stopped;
+  std::vector<std::string> reached, missed;
+};
+
 struct BenchReport {
   std::string version;
   std::string device;          // profile name
   int32_t xPitch = 0, yPitch = 0;
   uint32_t formatFlags = 0;
   std::string clock;           // "real" or "virtual"
-  int runs = 0, warmup = 0;
+  int runs = 0, warmup = 0;     // with --runs auto: the measured runs it made
+  std::optional<AutoRunsReport> autoRuns;  // with --runs auto
   std::vector<std::string> tests;
   std::array<std::string, kResultSlots> texts;           // slot texts after the last run, by slot
   std::array<std::vector<double>, kResultSlots> values;  // each measured run's tick-based value, by slot
@@ -84,8 +95,12 @@ std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText)
 // The seven rows in the summary screen's order.
 std::array<TableRow, kResultSlots> TableRows(const BenchReport& report);
 // The table: "Results on DEVICE (N runs ...)", a heading that names the clock of each column, and the
-// seven rows; the summary's texts first, exactly.
+// seven rows; the summary's texts first, exactly. With --runs auto, a last line says what it did
+// (AutoRunsText).
 std::string TableText(const BenchReport& report);
+// "Runs: auto, stopped after 12 runs in 41.2 s (the 60 s limit); within ±1 % of the median: display,
+// integer; missed: flicker, 3d" with --runs auto; "" otherwise.
+std::string AutoRunsText(const BenchReport& report);
 
 // JSON (json_report.cpp).
 nlohmann::ordered_json JsonDocument(const BenchReport& report);

@@ -2,6 +2,7 @@
 // its CPU-time score where there is one. The heading names the clock of each column.
 #include <algorithm>
 
+#include "frontend/core/bench_options.h"
 #include "frontend/core/stats.h"
 #include "frontend/report/number_format.h"
 #include "frontend/report/results_output.h"
@@ -48,6 +49,21 @@ size_t Columns(const std::string& text) {
 }
 
 }  // namespace
+
+std::string AutoRunsText(const BenchReport& report) {
+  if (!report.autoRuns) return "";
+  const AutoRunsReport& automatic = *report.autoRuns;
+  const int runs = report.runs;
+  const std::string why = automatic.stopped == "target"     ? "every score within the target"
+                          : automatic.stopped == "max_time" ? "the " + std::to_string(automatic.maxTimeS) + " s limit"
+                                                            : "the most runs a bench takes";
+  std::string line = "Runs: auto, stopped after " + std::to_string(runs) + (runs == 1 ? " run" : " runs") + " in " +
+                     Fixed(automatic.elapsedS, 1) + " s (" + why + "); within ±" +
+                     frontend::DecimalText(automatic.targetPct) + " % of the median: ";
+  line += automatic.reached.empty() ? "none" : frontend::Joined(automatic.reached, ", ");
+  if (!automatic.missed.empty()) line += "; missed: " + frontend::Joined(automatic.missed, ", ");
+  return line;
+}
 
 std::string SummaryLine(const ScoreSlotInfo& score, const std::string& slotText) {
   char line[kTextSlotSize];
@@ -104,6 +120,7 @@ std::string TableText(const BenchReport& report) {
       break;
     }
   }
+  if (report.autoRuns) out += AutoRunsText(report) + "\n";
   return out;
 }
 

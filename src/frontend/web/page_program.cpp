@@ -115,6 +115,7 @@ void PageProgram::DriveBench() {
     result.json = batch::JsonText(outcome.report);
     const batch::BenchReport& report = outcome.report;
     result.caption = report.device + " (" + report.clock + " clock, " + batch::RunsPhrase(report.runs, report.warmup) + ")";
+    if (report.autoRuns) result.caption += ". " + batch::AutoRunsText(report);
     // The page has no CPU-time column: a browser cannot read a thread's CPU time.
     const std::array<std::string, 3> headings = batch::TableHeadings(report.runs, report.clock);
     result.headings = {headings[0], headings[1]};
