@@ -67,7 +67,8 @@ while IFS='|' read -r environment line; do
   # shellcheck disable=SC2086 # the environment's words are meant to be split
   expect_status 0 env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER $environment \
     "$QUORVANE" --device-root "$ROOT"
-  [ "$(cat "$WORK/err")" = "quorvane: $line; running \`quorvane bench\` instead" ] ||
+  # (A sanitizer build adds its warning that its scores do not show the program's speed.)
+  [ "$(grep -v '^quorvane: warning: This is a Debug build' "$WORK/err")" = "quorvane: $line; running \`quorvane bench\` instead" ] ||
     fail "without a display ($environment): $(cat "$WORK/err")"
   grep -q '^Real Float test: ' "$WORK/out" || fail "the fallback printed no results ($environment)"
 done <<EOF
