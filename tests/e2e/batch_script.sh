@@ -63,11 +63,11 @@ compare_golden about.rgb565 "$WORK/abouts.rgb565"
   fail "20,000 About commands: not the one line that counts the dropped ones: $(head -c 300 "$WORK/err")"
 
 # The commands that close the program (Exit, Ctrl+Q's 1) close it with About open: the 'idle' after
-# them finds the program ended.
+# them finds the program ended, whether it ends while line 4 waits or before line 4 begins.
 for command in 40007 1; do
   printf 'menu 40003\nidle\nmenu %s\nidle\n' "$command" >"$WORK/close.txt"
   expect_status 1 timeout 60 "$QUORVANE" script --device-root "$ROOT" --clock virtual "$WORK/close.txt"
-  grep -q 'line 4: the program ended while waiting for it to be idle$' "$WORK/err" ||
+  grep -Eq 'line 4: the program (ended while waiting for it to be idle|has already ended)$' "$WORK/err" ||
     fail "menu $command with About open did not close the program: $(head -c 300 "$WORK/err")"
 done
 
