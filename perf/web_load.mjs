@@ -10,6 +10,8 @@
 //   instantiated the program's instance exists on the main thread
 //   main         the program's main() has run (Module.postRun)
 //   worker       the first and the last worker of the thread pool have loaded the program
+//   text         the first text is painted (first-contentful-paint: the heading and "Loading the
+//                handheld…")
 //   frame        the first frame is on the canvas
 // Two kinds of load: the first visit (a fresh browser context each time: nothing cached, no service
 // worker) and a visit again (the same context loaded again: the service worker serves the files).
@@ -21,7 +23,7 @@ import { fileURLToPath } from 'node:url';
 
 import { launch, serve, webDir } from '../tests/web/harness.mjs';
 
-const kSteps = ['fetched', 'compiled', 'instantiated', 'main', 'firstWorker', 'lastWorker', 'frame'];
+const kSteps = ['text', 'fetched', 'compiled', 'instantiated', 'main', 'firstWorker', 'lastWorker', 'frame'];
 
 // Runs in the page before its own scripts: notes when each step happens.
 function watchSteps() {
@@ -72,7 +74,8 @@ async function oneLoad(page, load) {
     const ends = performance.getEntriesByType('resource')
       .filter((entry) => files.includes(new URL(entry.name).pathname.split('/').pop()))
       .map((entry) => entry.responseEnd);
-    return { ...window.quorvaneSteps, fetched: Math.max(...ends), frame: window.quorvanePage.firstFrameMs };
+    const text = performance.getEntriesByName('first-contentful-paint')[0]?.startTime;
+    return { ...window.quorvaneSteps, text, fetched: Math.max(...ends), frame: window.quorvanePage.firstFrameMs };
   });
 }
 
