@@ -32,7 +32,8 @@ test('a link with a huge runs= shows its progress, and Stop ends it; a tap start
     run: document.getElementById('run').disabled,
   }));
   assert.equal(running.max, 6 * 100000);
-  assert.match(running.line, /^Running the benchmark: run 1\/100000: \w+ \(\d\/6\)$/);
+  // (A busy machine may have begun a later run by the time the line is read.)
+  assert.match(running.line, /^Running the benchmark: run \d+\/100000: \w+ \(\d\/6\)$/);
   assert.ok(running.buttons.length === 8 && running.buttons.every((disabled) => disabled), 'the hardware buttons are inactive');
   assert.equal(running.run, true);
   await screenshot(page, 'run-during-phone');

@@ -424,7 +424,9 @@
       section.hidden = false;
       window.quorvaneResults.show(result);
       status.textContent = 'The benchmark has finished; its results are below.';
-      section.scrollIntoView({ behavior: 'smooth' });
+      // Beside the controls the screen stays in view (it is sticky) while the page scrolls to the results.
+      const view = document.getElementById('results-view');
+      (view.hidden ? section : view).scrollIntoView({ behavior: 'smooth' });
     }
 
     function tick(now) {
