@@ -38,6 +38,7 @@ std::string ScoreText(double value, int decimals) {
 }
 
 std::string RatioText(double numerator, double denominator, int decimals) {
+  if (!std::isfinite(numerator) || !std::isfinite(denominator) || denominator == 0) return "not comparable";
   const double quotient = numerator / denominator;
   if (std::isfinite(quotient) && (quotient == 0 ? numerator == 0 : std::fabs(quotient) >= DBL_MIN)) {
     return ScoreText(quotient, decimals);

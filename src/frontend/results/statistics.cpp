@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -29,7 +30,8 @@ std::vector<double> Sorted(std::vector<double> values) {
 
 double MedianOfSorted(const std::vector<double>& sorted) {
   const size_t mid = sorted.size() / 2;
-  return sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+  // std::midpoint: two values near double's largest have a finite middle, where their sum does not.
+  return sorted.size() % 2 ? sorted[mid] : std::midpoint(sorted[mid - 1], sorted[mid]);
 }
 
 double NormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
@@ -126,7 +128,7 @@ double QuantileOfSorted(const std::vector<double>& sorted, double p) {
   const double h = static_cast<double>(sorted.size() - 1) * p;
   const size_t below = static_cast<size_t>(std::floor(h));
   const size_t above = std::min(below + 1, sorted.size() - 1);
-  return sorted[below] + (h - static_cast<double>(below)) * (sorted[above] - sorted[below]);
+  return std::lerp(sorted[below], sorted[above], h - static_cast<double>(below));
 }
 
 MedianInterval MedianConfidence(const std::vector<double>& values) {
