@@ -143,8 +143,11 @@ class VirtualPads : public ::testing::Test {
     const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
     SDL_JoystickClose(joystick);
     std::erase(opened, joystick);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) ASSERT_EQ(SDL_JoystickDetachVirtual(i), 0) << SDL_GetError();
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+        ASSERT_EQ(SDL_JoystickDetachVirtual(i), 0) << SDL_GetError();
+      }
+    }
   }
   // A virtual pad with every button and axis of a game controller; its joystick, to press on.
   SDL_Joystick* Attach(SDL_JoystickType type = SDL_JOYSTICK_TYPE_GAMECONTROLLER) {
@@ -283,8 +286,9 @@ TEST_F(VirtualPads, EachControlLeavesTheScreenItsKeyLeaves) {
     // The comparison means something: these keys change the screen they meet (A, B, C and up do
     // nothing on the start screen, and still must do the same nothing).
     if (c.button != SDL_CONTROLLER_BUTTON_A && c.button != SDL_CONTROLLER_BUTTON_B &&
-        c.button != SDL_CONTROLLER_BUTTON_X && c.button != SDL_CONTROLLER_BUTTON_DPAD_UP)
+        c.button != SDL_CONTROLLER_BUTTON_X && c.button != SDL_CONTROLLER_BUTTON_DPAD_UP) {
       EXPECT_FALSE(byKey == before);
+    }
   }
 }
 
