@@ -97,7 +97,7 @@ TEST(PageCompare, OlderFileByTickValuesAndContextsThatDiffer) {
 }
 
 TEST(PageCompare, HandEditedValuesRefuseTheDocument) {
-  for (const Json bad : {Json(-5), Json("fast")}) {
+  for (const Json& bad : {Json(-5), Json("fast")}) {
     Json edited = Json::parse(Document(1.0));
     edited["scores"]["display"]["precise"]["values"][2] = bad;
     const Json out = Compare(Document(1.0), edited.dump());
