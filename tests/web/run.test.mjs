@@ -22,9 +22,10 @@ async function tapStartsAgain(page) {
 test('a link with a huge runs= shows its progress, and Stop ends it; a tap starts the program again', async () => {
   const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
   const page = await openPage(shared.browser, `${shared.server.url}index.html?bench=all&runs=100000&clock=virtual`, phone);
-  // The count of tests is known at once; the line names the first test once it has begun.
+  // The count of tests is known at once; the line names the test under way once the first has begun
+  // (on the virtual clock a run is short: a busy machine may look first during a later one).
   await page.waitForFunction(() => !document.getElementById('progress').hidden &&
-    document.getElementById('progress-line').textContent.includes(': run 1/'), { timeout: 60000 });
+    /: run \d+\//.test(document.getElementById('progress-line').textContent), { timeout: 120000 });
   const running = await page.evaluate(() => ({
     max: Number(document.getElementById('progress-bar').max),
     line: document.getElementById('progress-line').textContent,
