@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frontend/word_list.h"
+
 namespace frontend {
 namespace {
 
@@ -116,7 +118,7 @@ bool ReadOptionValue(const OptionValue& value, std::string_view text, OptionInpu
     case Kind::Count:
       ok = ReadCount(value, text, &in.number);
       refusal.expected = "a whole number from " + std::to_string(value.low) + " to " + std::to_string(value.high);
-      if (!value.words.empty()) refusal.expected += ", or " + Alternatives(WordList(value));
+      if (!value.words.empty()) refusal.expected += ", or " + JoinWords(WordList(value), "or");
       break;
     case Kind::Decimal:
       ok = ReadDecimal(value, text, &in.decimal);
@@ -129,7 +131,7 @@ bool ReadOptionValue(const OptionValue& value, std::string_view text, OptionInpu
           ok = true;
         }
       }
-      refusal.expected = Alternatives(WordList(value));
+      refusal.expected = JoinWords(WordList(value), "or");
       break;
     case Kind::Flag:
       ok = text == "1" || text == "0";
@@ -165,14 +167,6 @@ std::string WordOf(const OptionValue& value, int number) {
   return "";
 }
 
-std::string Alternatives(const std::vector<std::string>& words) {
-  std::string out;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) out += i + 1 == words.size() ? " or " : ", ";
-    out += words[i];
-  }
-  return out;
-}
 
 std::string Joined(const std::vector<std::string>& words, std::string_view separator) {
   std::string out;

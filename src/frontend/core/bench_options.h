@@ -90,8 +90,6 @@ struct Refusal {
 bool ReadOptionValue(const OptionValue& value, std::string_view text, OptionInput* out, Refusal* why);
 // The word that stands for `number` ("" when none does).
 std::string WordOf(const OptionValue& value, int number);
-// "a, b or c"
-std::string Alternatives(const std::vector<std::string>& words);
 // Words joined by `separator`.
 std::string Joined(const std::vector<std::string>& words, std::string_view separator);
 

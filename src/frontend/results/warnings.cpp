@@ -8,6 +8,7 @@
 
 #include "frontend/core/stats.h"
 #include "frontend/echo.h"
+#include "frontend/word_list.h"
 
 namespace results {
 namespace {
@@ -32,16 +33,6 @@ double SpreadPercent(const std::vector<double>& values) {
   return stats.mean > 0 ? 100 * stats.cv : -1;
 }
 
-// "a, b and c".
-std::string JoinNames(const std::vector<std::string>& names) {
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += names[i];
-  }
-  return text;
-}
-
 bool Known(const std::string& value) { return !value.empty() && value != kUnknown && value != kNotAvailable; }
 
 std::string SlowBuildLine(const BuildInfo& build) {
@@ -49,7 +40,7 @@ std::string SlowBuildLine(const BuildInfo& build) {
   if (!debug && build.optimised && build.sanitizers.empty()) return "";
   std::string kind = debug ? "a Debug build" : !build.optimised ? "an unoptimised build" : "a build";
   if (!build.sanitizers.empty()) {
-    kind += " with the " + JoinNames(build.sanitizers) + (build.sanitizers.size() == 1 ? " sanitizer" : " sanitizers");
+    kind += " with the " + frontend::JoinWords(build.sanitizers, "and") + (build.sanitizers.size() == 1 ? " sanitizer" : " sanitizers");
   }
   return "This is " + kind +
          ": its scores do not show the program's speed. Build with the default preset "
@@ -81,7 +72,7 @@ std::vector<Warning> UnstableResultWarnings(const std::vector<ScoreSamples>& sco
       warnings.push_back({cause, std::move(line), std::move(about)});
     };
     add(WarningCause::Spread,
-        "The result may be unstable: " + JoinNames(spreads) +
+        "The result may be unstable: " + frontend::JoinWords(spreads, "and") +
             " from run to run (the coefficient of variation of the wall-time score; steady is 5 % or less).",
         unstable);
     const double load = std::max(context.loadAtStart.known ? context.loadAtStart.one : 0,
@@ -100,11 +91,11 @@ std::vector<Warning> UnstableResultWarnings(const std::vector<ScoreSamples>& sco
     }
     if (!busy.empty()) {
       add(WarningCause::BusyProcesses,
-          "Other processes were busy during the run: " + JoinNames(busy) + ". Close them if you can.");
+          "Other processes were busy during the run: " + frontend::JoinWords(busy, "and") + ". Close them if you can.");
     }
     if (!steadyOnCpu.empty()) {
       add(WarningCause::WaitedForCpu,
-          "The CPU-time score of " + JoinNames(steadyOnCpu) +
+          "The CPU-time score of " + frontend::JoinWords(steadyOnCpu, "and") +
               " is steady where the wall-time one is not: the handheld's thread waited for a CPU, it did not "
               "work slower. On this machine the CPU-time score is the one to trust.",
           unstableOnWallOnly);
